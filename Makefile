@@ -1,0 +1,23 @@
+# Shortcuts for those who like make; the README's commands are ./play and ./test.
+.PHONY: play test dev release asan bench clean
+
+play:
+	./play
+
+test:
+	./test
+
+dev:
+	cmake --preset dev && cmake --build --preset dev
+
+release:
+	cmake --preset release && cmake --build --preset release
+
+asan:
+	cmake --preset asan && cmake --build --preset asan
+
+bench: release
+	./build/release/bench/bench_level_parse
+
+clean:
+	rm -rf build

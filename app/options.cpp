@@ -1,0 +1,92 @@
+// Command-line parsing.
+#include "app/options.h"
+
+#include <charconv>
+
+#include <fmt/format.h>
+
+namespace zelvane::app {
+
+namespace {
+bool parseInt(const std::string& s, int& out, int min, int max) {
+    int v = 0;
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || v < min || v > max) return false;
+    out = v;
+    return true;
+}
+}  // namespace
+
+std::string usage() {
+    return "Usage: zelvane [options]\n"
+           "\n"
+           "Zelvane, a turn-based time-loop puzzle game.\n"
+           "\n"
+           "Options:\n"
+           "  --level FILE        play the level file FILE\n"
+           "  --headless          run without a window (fixed time step, no sound)\n"
+           "  --screenshot OUT    write the last rendered frame to OUT (PNG); with --headless\n"
+           "                      the frame is rendered offscreen\n"
+           "  --frames N          number of frames a headless run plays (default: a few)\n"
+           "  --size WxH          window or offscreen size in pixels (default 450x800)\n"
+           "  --data-dir DIR      folder for progress and player levels (also $ZELVANE_DATA_DIR)\n"
+           "  --assets DIR        folder of the game's assets (also $ZELVANE_ASSETS)\n"
+           "  --version           print the version and exit\n"
+           "  -h, --help          print this help and exit\n";
+}
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                r.error = fmt::format("option {} needs a value", a);
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "-h" || a == "--help") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--level") {
+            if (!value(v)) return r;
+            o.level = v;
+        } else if (a == "--screenshot") {
+            if (!value(v)) return r;
+            o.screenshot = v;
+        } else if (a == "--data-dir") {
+            if (!value(v)) return r;
+            o.dataDir = v;
+        } else if (a == "--assets") {
+            if (!value(v)) return r;
+            o.assetDir = v;
+        } else if (a == "--frames") {
+            if (!value(v)) return r;
+            if (!parseInt(v, o.frames, 1, 10'000'000)) {
+                r.error = fmt::format("--frames: '{}' is not a number of frames", v);
+                return r;
+            }
+        } else if (a == "--size") {
+            if (!value(v)) return r;
+            const auto x = v.find('x');
+            if (x == std::string::npos || !parseInt(v.substr(0, x), o.width, 64, 8192) ||
+                !parseInt(v.substr(x + 1), o.height, 64, 8192)) {
+                r.error = fmt::format("--size: '{}' is not WIDTHxHEIGHT (64 to 8192 each)", v);
+                return r;
+            }
+        } else {
+            r.error = fmt::format("unknown option '{}'", a);
+            return r;
+        }
+    }
+    return r;
+}
+
+}  // namespace zelvane::app

@@ -1,0 +1,58 @@
+// The tile grid checker.
+#include "engine/level/tile_check.h"
+
+#include <fmt/format.h>
+
+#include <cstdint>
+
+namespace zelvane::level {
+
+std::vector<std::string> findTileProblems(const LevelData& data, const Palette* palette) {
+    std::vector<std::string> problems;
+    const platform::Vec3Int size = data.bounds.size;
+    if (size.x < 0 || size.y < 0 || size.z < 0) {
+        problems.push_back(fmt::format("bounds.m_Size ({}, {}, {}) has a negative extent", size.x,
+                                       size.y, size.z));
+    } else {
+        // 64 bits: a hostile size must not overflow into a matching count.
+        const std::int64_t cells = static_cast<std::int64_t>(size.x) * size.y * size.z;
+        if (cells != static_cast<std::int64_t>(data.tiles.size()))
+            problems.push_back(fmt::format("tiles has {} entries but bounds cover {} cells",
+                                           data.tiles.size(), cells));
+    }
+
+    const auto typeCount = static_cast<std::int64_t>(data.tileTypes.size());
+    size_t firstBad = 0;
+    size_t badCount = 0;
+    for (size_t i = 0; i < data.tiles.size(); ++i) {
+        const std::int32_t t = data.tiles[i];
+        if (t == -1 || (t >= 0 && t < typeCount)) continue;
+        if (badCount++ == 0) firstBad = i;
+    }
+    if (badCount > 0) {
+        std::string text =
+            fmt::format("tiles[{}] is {}, neither -1 nor an index into tileTypes ({} names)",
+                        firstBad, data.tiles[firstBad], typeCount);
+        if (badCount > 1) text += fmt::format(", and {} more such entries", badCount - 1);
+        problems.push_back(std::move(text));
+    }
+
+    if (palette != nullptr) {
+        for (size_t i = 0; i < data.tileTypes.size(); ++i)
+            if (!findKind(*palette, data.tileTypes[i]))
+                problems.push_back(fmt::format(
+                    "tileTypes[{}] \"{}\" is no tile kind of the palette", i, data.tileTypes[i]));
+    }
+    return problems;
+}
+
+void validateTiles(const LevelData& data, const Palette& palette) {
+    const std::vector<std::string> problems = findTileProblems(data, &palette);
+    if (problems.empty()) return;
+    const std::string& who = !data.path.empty() ? data.path
+                             : !data.id.empty() ? data.id
+                                                : std::string("level");
+    throw TileGridError(fmt::format("{}: {}", who, problems.front()));
+}
+
+}  // namespace zelvane::level

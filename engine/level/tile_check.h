@@ -1,0 +1,30 @@
+// The checker of a level's tile grid, shared by updateMap (which refuses to lay a bad grid)
+// and the level validator: bounds sizes, the length of `tiles`, its entries, and the names of
+// `tileTypes` against the palette.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/level/level_data.h"
+#include "engine/level/palette.h"
+
+namespace zelvane::level {
+
+// A tile grid that cannot be laid; the message starts with the level's path (or id).
+class TileGridError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Every problem of the grid, one line each, in this order: a negative bounds extent; a
+// `tiles` length that differs from the bounds' cell count; entries that are neither -1 nor an
+// index into `tileTypes` (the first one named, the rest counted); each name of `tileTypes`
+// that no kind of `palette` bears (skipped when palette is null). Empty: the grid is fine.
+std::vector<std::string> findTileProblems(const LevelData& data, const Palette* palette);
+
+// Throws TileGridError naming the first problem that findTileProblems reports.
+void validateTiles(const LevelData& data, const Palette& palette);
+
+}  // namespace zelvane::level

@@ -1,0 +1,207 @@
+// Scene objects: GameObject (name, tag, active flag, ordered children, transform, components)
+// and Component, the base of every behaviour.
+//
+// Lifecycle contract (driven by Engine, see engine.h):
+// - awake: once, when the component first is in an object that is active in the hierarchy:
+//   after the whole scene is built for a scene load, at once for components added or
+//   instantiated at run time, or when an inactive object is first activated.
+// - onEnable / onDisable: whenever the component starts / stops being active and enabled
+//   (onEnable right after awake on the first activation).
+// - start: once, before the component's first fixedUpdate or update, at the beginning of the
+//   first frame in which it is active and enabled.
+// - every frame, in this order over the scene in hierarchy order: fixedUpdate (0..n times at
+//   the 50 Hz step), update, owned routines, lateUpdate, render.
+// - Deactivating an object stops updates of its components and of all its descendants, and
+//   ends their owned routines (silently, for good).
+// - destroy takes effect at the end of the frame; destroyImmediate at once (onDisable if it
+//   was enabled, then onDestroy, then the memory goes). Never destroyImmediate the object of
+//   the component that is running.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/object.h"
+
+namespace zelvane::platform {
+
+class Engine;
+class Scene;
+class GameObject;
+class Component;
+
+// Local position, rotation (Euler angles in degrees; only z takes part in the 2D transform)
+// and scale of an object, and the world values derived through its parents.
+class Transform {
+public:
+    Vec3 localPosition;
+    Vec3 localEulerAngles;
+    Vec3 localScale{1, 1, 1};
+
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    // World rotation about z in degrees.
+    float rotationZ() const;
+    Vec3 lossyScale() const;
+    Matrix4x4 localToWorld() const;
+    Vec3 transformPoint(Vec3 local) const { return localToWorld().multiplyPoint(local); }
+    Vec3 inverseTransformPoint(Vec3 world) const;
+
+    GameObject& gameObject() const { return *owner_; }
+
+private:
+    friend class GameObject;
+    explicit Transform(GameObject* owner) : owner_(owner) {}
+    GameObject* owner_;
+};
+
+class Component : public Object {
+public:
+    ~Component() override = default;
+
+    GameObject& gameObject() const { return *object_; }
+    Transform& transform() const;
+    Engine& engine() const;
+
+    // A disabled component receives no start/update calls; its routines keep running.
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+
+protected:
+    Component() = default;
+
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void fixedUpdate() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;  // onEnable delivered, onDisable not yet
+};
+
+class GameObject final : public Object {
+public:
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void setActive(bool active);
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    Engine& engine() const;
+    Scene& scene() const { return *scene_; }
+    GameObject* parent() const { return parent_; }
+    size_t childCount() const { return children_.size(); }
+    GameObject& child(size_t index) const { return *children_.at(index); }
+    // Children in order; do not keep the pointers across frames.
+    std::vector<GameObject*> children() const;
+    // Position among the parent's children (or among the scene roots).
+    size_t siblingIndex() const;
+    // The first direct child with that tag, or null.
+    GameObject* findChildWithTag(std::string_view tag) const;
+    // The first descendant (depth first) with that name, or null.
+    GameObject* findDescendant(std::string_view name) const;
+
+    // Moves the object under another parent (null: the scene root), last among its siblings.
+    // With worldPositionStays the world position is kept, else the local one.
+    void setParent(GameObject* parent, bool worldPositionStays = true);
+
+    // Adds a component; it wakes at once when the object is active (and its scene built).
+    template <class T, class... A>
+    T& addComponent(A&&... args) {
+        auto owned = std::make_unique<T>(std::forward<A>(args)...);
+        T& ref = *owned;
+        attachComponent(std::move(owned));
+        return ref;
+    }
+
+    // The first component of type T (or derived) on this object, or null.
+    template <class T>
+    T* getComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // The first T on this object or a descendant, depth first; inactive objects are skipped
+    // unless asked for.
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (auto* t = getComponent<T>()) return t;
+        for (const auto& c : children_)
+            if (auto* t = c->getComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        collect(out, includeInactive);
+        return out;
+    }
+    // The first T on this object or an ancestor.
+    template <class T>
+    T* getComponentInParent() const {
+        for (const GameObject* o = this; o != nullptr; o = o->parent_)
+            if (auto* t = o->getComponent<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class Engine;
+    friend class Scene;
+    GameObject(Scene* scene, std::string name);
+
+    template <class T>
+    void collect(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (const auto& c : children_) c->collect(out, includeInactive);
+    }
+    void attachComponent(std::unique_ptr<Component> component);
+    void assignScene(Scene* scene);
+    std::vector<std::unique_ptr<GameObject>>& siblings() const;
+
+    Scene* scene_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool activeSelf_ = true;
+    bool pendingDestroy_ = false;
+    GameObject* parent_ = nullptr;
+    Transform transform_{this};
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace zelvane::platform

@@ -1,0 +1,36 @@
+// A renderer that draws nothing and counts what it was asked to draw (headless runs, tests).
+#pragma once
+
+#include "platform/log.h"
+#include "platform/render/render_backend.h"
+
+namespace zelvane::platform {
+
+class NullRenderer final : public RenderBackend {
+public:
+    struct Counts {
+        int frames = 0, pictures = 0, texts = 0, triangles = 0;
+    };
+
+    void beginFrame(int, int, Color) override { ++counts_.frames; }
+    void drawPicture(const PictureDraw&) override { ++counts_.pictures; }
+    void drawText(const TextDraw&) override { ++counts_.texts; }
+    Vec2 measureText(std::string_view text, float pixelSize, bool, float) override {
+        // A rough monospace guess; layouts only need something plausible.
+        return {0.55f * pixelSize * static_cast<float>(text.size()), 1.2f * pixelSize};
+    }
+    void drawTriangles(const std::vector<Vertex>& v, const std::string*, BlendMode) override {
+        counts_.triangles += static_cast<int>(v.size() / 3);
+    }
+    void endFrame() override {}
+    bool saveScreenshot(const std::string& path) override {
+        log::error("Screenshot {} not written: the null renderer draws nothing", path);
+        return false;
+    }
+    const Counts& counts() const { return counts_; }
+
+private:
+    Counts counts_;
+};
+
+}  // namespace zelvane::platform

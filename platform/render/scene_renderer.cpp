@@ -1,0 +1,383 @@
+// The render pass: world objects sorted by order, then the interface canvases.
+#include "platform/render/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/engine.h"
+#include "platform/render/camera.h"
+#include "platform/render/canvas.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/render_backend.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/text_mesh.h"
+#include "platform/render/tilemap.h"
+#include "platform/render/ui_layout.h"
+
+namespace zelvane::platform {
+
+namespace {
+
+struct View {
+    Vec3 camera;
+    float ppu = 1;
+    float width = 1, height = 1;
+    // World to output pixels (origin top-left).
+    Vec2 toPixels(Vec3 w) const {
+        return {(w.x - camera.x) * ppu + width / 2, height / 2 - (w.y - camera.y) * ppu};
+    }
+    float left() const { return camera.x - width / 2 / ppu; }
+    float right() const { return camera.x + width / 2 / ppu; }
+    float bottom() const { return camera.y - height / 2 / ppu; }
+    float top() const { return camera.y + height / 2 / ppu; }
+};
+
+struct Item {
+    int order;
+    float z;
+    float y;
+    size_t seq;
+    Component* component;
+};
+
+uint32_t cellHash(Vec3Int c) {
+    uint32_t h = static_cast<uint32_t>(c.x) * 73856093u ^ static_cast<uint32_t>(c.y) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return h ^ (h >> 15);
+}
+
+void drawTilemap(const Tilemap& map, const View& v, RenderBackend& out) {
+    const Vec3 origin = map.transform().position();
+    const int x0 = static_cast<int>(std::floor(v.left() - origin.x)) - 1;
+    const int x1 = static_cast<int>(std::ceil(v.right() - origin.x)) + 1;
+    const int y0 = static_cast<int>(std::floor(v.bottom() - origin.y)) - 1;
+    const int y1 = static_cast<int>(std::ceil(v.top() - origin.y)) + 1;
+    const BoundsInt b = map.cellBounds();
+    const int cx0 = std::max(x0, b.position.x), cx1 = std::min(x1, b.position.x + b.size.x - 1);
+    const int cy0 = std::max(y0, b.position.y), cy1 = std::min(y1, b.position.y + b.size.y - 1);
+
+    // Pixel-exact cell edges, so neighbouring tiles never show a seam.
+    auto cellRect = [&](int x, int y) {
+        const Vec2 lo = v.toPixels(origin + Vec3{static_cast<float>(x), static_cast<float>(y), 0});
+        const Vec2 hi = v.toPixels(origin + Vec3{static_cast<float>(x + 1), static_cast<float>(y + 1), 0});
+        const float l = std::round(lo.x), r = std::round(hi.x);
+        const float t = std::round(hi.y), bt = std::round(lo.y);
+        return Rect{l, t, r - l, bt - t};
+    };
+
+    for (int y = cy0; y <= cy1; ++y)
+        for (int x = cx0; x <= cx1; ++x) {
+            const TileKind* k = map.getTile({x, y, 0});
+            if (k == nullptr) continue;
+            const Sprite* s = &k->sprite;
+            if (!k->variants.empty()) {
+                const uint32_t pick = cellHash({x, y, 0}) % (k->variants.size() + 1);
+                if (pick > 0) s = &k->variants[pick - 1];
+            }
+            if (s->empty()) continue;
+            PictureDraw d;
+            d.path = &s->path;
+            d.dst = cellRect(x, y);
+            d.color = k->color;
+            d.blend = k->blend;
+            out.drawPicture(d);
+        }
+
+    if (map.edgeShadow.empty()) return;
+    static const Vec3Int sides[4] = {{0, 1, 0}, {1, 0, 0}, {0, -1, 0}, {-1, 0, 0}};
+    static const float angles[4] = {0, 90, 180, 270};
+    for (int y = cy0; y <= cy1; ++y)
+        for (int x = cx0; x <= cx1; ++x) {
+            const TileKind* k = map.getTile({x, y, 0});
+            if (k == nullptr || k->collider) continue;
+            for (int i = 0; i < 4; ++i) {
+                const TileKind* n = map.getTile(Vec3Int{x, y, 0} + sides[i]);
+                if (n == nullptr || !n->castsShadow) continue;
+                PictureDraw d;
+                d.path = &map.edgeShadow.path;
+                d.dst = cellRect(x, y);
+                d.angle = angles[i];
+                out.drawPicture(d);
+            }
+        }
+}
+
+void drawSprite(const SpriteRenderer& r, const View& v, RenderBackend& out) {
+    if (r.sprite.empty() || r.color.a <= 0) return;
+    const Transform& t = r.transform();
+    const Vec3 scale = t.lossyScale();
+    const float w = r.sprite.size.x * std::abs(scale.x) * v.ppu;
+    const float h = r.sprite.size.y * std::abs(scale.y) * v.ppu;
+    if (w < 0.5f || h < 0.5f) return;
+    const Vec2 p = v.toPixels(t.position());
+    PictureDraw d;
+    d.path = &r.sprite.path;
+    d.dst = {p.x - w * r.sprite.pivot.x, p.y - h * (1 - r.sprite.pivot.y), w, h};
+    d.pivot = {r.sprite.pivot.x, 1 - r.sprite.pivot.y};
+    d.angle = -t.rotationZ();
+    d.color = r.color;
+    d.flipX = r.flipX != (scale.x < 0);
+    d.blend = r.blend;
+    out.drawPicture(d);
+}
+
+void drawTextMesh(const TextMesh& m, const View& v, RenderBackend& out) {
+    if (m.text.empty() || m.color.a <= 0) return;
+    const Transform& t = m.transform();
+    const float px = m.characterSize * static_cast<float>(m.fontSize) / 24.0f *
+                     std::abs(t.lossyScale().y) * v.ppu;
+    if (px < 2) return;
+    const float wrap = m.wrapWidth > 0 ? m.wrapWidth * v.ppu : 0;
+    const Vec2 size = out.measureText(m.text, px, m.bold, wrap);
+    const Vec2 p = v.toPixels(t.position());
+    TextDraw d;
+    d.text = m.text;
+    d.pixelSize = px;
+    d.bold = m.bold;
+    d.color = m.color;
+    d.align = m.align;
+    d.wrapWidth = wrap;
+    const float x = m.align == TextAlign::Left ? p.x - size.x / 2
+                    : m.align == TextAlign::Right ? p.x + size.x / 2 : p.x;
+    d.anchor = {x, p.y - size.y / 2};
+    out.drawText(d);
+}
+
+void drawLine(const LineRenderer& l, const View& v, RenderBackend& out) {
+    if (l.positions.size() < 2) return;
+    float total = 0;
+    for (size_t i = 1; i < l.positions.size(); ++i)
+        total += distance(l.positions[i - 1].xy(), l.positions[i].xy());
+    if (total <= 0) return;
+    const float half = l.width * v.ppu / 2;
+    auto colorAt = [&](float along) {
+        const float f = along / total;
+        return Color{lerpUnclamped(l.startColor.r, l.endColor.r, f),
+                     lerpUnclamped(l.startColor.g, l.endColor.g, f),
+                     lerpUnclamped(l.startColor.b, l.endColor.b, f),
+                     lerpUnclamped(l.startColor.a, l.endColor.a, f)};
+    };
+    std::vector<Vertex> tri;
+    float along = 0;
+    for (size_t i = 1; i < l.positions.size(); ++i) {
+        const Vec2 a = v.toPixels(l.positions[i - 1]);
+        const Vec2 b = v.toPixels(l.positions[i]);
+        const float len = distance(a, b);
+        const float segWorld = distance(l.positions[i - 1].xy(), l.positions[i].xy());
+        if (len < 1e-3f) {
+            along += segWorld;
+            continue;
+        }
+        const Vec2 n{-(b.y - a.y) / len * half, (b.x - a.x) / len * half};
+        const Color ca = colorAt(along), cb = colorAt(along + segWorld);
+        along += segWorld;
+        const Vertex a0{a + n, ca, {}}, a1{a - n, ca, {}}, b0{b + n, cb, {}}, b1{b - n, cb, {}};
+        tri.insert(tri.end(), {a0, a1, b0, b0, a1, b1});
+    }
+    out.drawTriangles(tri, nullptr, l.blend);
+}
+
+// --- interface ---------------------------------------------------------------------------
+
+struct UiContext {
+    RenderBackend& out;
+    float scaleFactor;
+    float screenHeight;
+    Vec2 toPixels(Vec2 canvasPoint) const {
+        return {canvasPoint.x * scaleFactor, screenHeight - canvasPoint.y * scaleFactor};
+    }
+};
+
+void drawRadial(const UIImage& img, const UiNode& n, const UiContext& ui) {
+    const float amount = clamp01(img.fillAmount);
+    if (amount <= 0) return;
+    const Rect& r = n.rect;
+    const Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
+    const int segments = std::max(2, static_cast<int>(std::ceil(64 * amount)));
+    auto point = [&](float turn) {
+        // From the top, clockwise.
+        const float ang = 1.5707963267948966f - turn * 6.283185307179586f;
+        // Project the direction onto the rectangle's border so the fill covers corners.
+        const float dx = std::cos(ang), dy = std::sin(ang);
+        const float sx = std::abs(dx) > 1e-6f ? (r.w / 2) / std::abs(dx) : 1e9f;
+        const float sy = std::abs(dy) > 1e-6f ? (r.h / 2) / std::abs(dy) : 1e9f;
+        const float s = std::min(sx, sy);
+        return Vec2{c.x + dx * s, c.y + dy * s};
+    };
+    auto vertex = [&](Vec2 local) {
+        const Vec2 uv{(local.x - r.x) / r.w, 1 - (local.y - r.y) / r.h};
+        return Vertex{ui.toPixels(n.toCanvas.apply(local)), img.color, uv};
+    };
+    std::vector<Vertex> tri;
+    for (int i = 0; i < segments; ++i) {
+        const float t0 = amount * static_cast<float>(i) / static_cast<float>(segments);
+        const float t1 = amount * static_cast<float>(i + 1) / static_cast<float>(segments);
+        tri.push_back(vertex(c));
+        tri.push_back(vertex(point(t0)));
+        tri.push_back(vertex(point(t1)));
+    }
+    ui.out.drawTriangles(tri, img.sprite.empty() ? nullptr : &img.sprite.path, img.blend);
+}
+
+void drawImage(const UIImage& img, const UiNode& n, const UiContext& ui) {
+    if (img.color.a <= 0) return;
+    if (img.fillMethod == FillMethod::Radial360) {
+        drawRadial(img, n, ui);
+        return;
+    }
+    Rect r = n.rect;
+    Rect uv{0, 0, 1, 1};
+    const float amount = clamp01(img.fillAmount);
+    if (img.fillMethod == FillMethod::Horizontal) {
+        r.w *= amount;
+        uv.w = amount;
+    } else if (img.fillMethod == FillMethod::Vertical) {
+        r.h *= amount;
+        uv.y = 1 - amount;
+        uv.h = amount;
+    }
+    if (r.w <= 0 || r.h <= 0) return;
+    if (img.preserveAspect && img.sprite.size.x > 0 && img.sprite.size.y > 0) {
+        const float want = img.sprite.size.x / img.sprite.size.y;
+        if (r.w / r.h > want) {
+            const float w = r.h * want;
+            r.x += (r.w - w) / 2;
+            r.w = w;
+        } else {
+            const float h = r.w / want;
+            r.y += (r.h - h) / 2;
+            r.h = h;
+        }
+    }
+    if (img.sprite.empty()) {
+        // A plain rectangle: two triangles through the node's transform.
+        const Vec2 p[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
+        Vertex q[4];
+        for (int i = 0; i < 4; ++i) q[i] = {ui.toPixels(n.toCanvas.apply(p[i])), img.color, {}};
+        ui.out.drawTriangles({q[0], q[1], q[2], q[0], q[2], q[3]}, nullptr, img.blend);
+        return;
+    }
+    const float sx = n.toCanvas.scaleX() * ui.scaleFactor;
+    const float sy = n.toCanvas.scaleY() * ui.scaleFactor;
+    const Vec2 pivotPx = ui.toPixels(n.pivotInCanvas());
+    // The rectangle relative to the pivot, in pixels, before rotation.
+    const float left = (r.x - n.pivot.x) * sx;
+    const float top = -(r.y + r.h - n.pivot.y) * sy;
+    PictureDraw d;
+    d.path = &img.sprite.path;
+    d.dst = {pivotPx.x + left, pivotPx.y + top, r.w * sx, r.h * sy};
+    d.pivot = {-left / d.dst.w, -top / d.dst.h};
+    d.angle = -n.toCanvas.rotation();
+    d.color = img.color;
+    d.uv = uv;
+    d.blend = img.blend;
+    ui.out.drawPicture(d);
+}
+
+void drawUiText(const UIText& t, const UiNode& n, const UiContext& ui) {
+    if (t.text.empty() || t.color.a <= 0) return;
+    const float sy = n.toCanvas.scaleY() * ui.scaleFactor;
+    const float sx = n.toCanvas.scaleX() * ui.scaleFactor;
+    const float px = t.fontSize * sy;
+    if (px < 2) return;
+    const float wrap = t.wrap ? n.rect.w * sx : 0;
+    const Vec2 size = ui.out.measureText(t.text, px, t.bold, wrap);
+    const Vec2 centre = ui.toPixels(n.toCanvas.apply({n.rect.x + n.rect.w / 2, n.rect.y + n.rect.h / 2}));
+    const float halfW = n.rect.w * sx / 2;
+    TextDraw d;
+    d.text = t.text;
+    d.pixelSize = px;
+    d.bold = t.bold;
+    d.color = t.color;
+    d.align = t.align;
+    d.wrapWidth = wrap;
+    const float x = t.align == TextAlign::Left ? centre.x - halfW
+                    : t.align == TextAlign::Right ? centre.x + halfW : centre.x;
+    d.anchor = {x, centre.y - size.y / 2};
+    ui.out.drawText(d);
+}
+
+void drawUiTree(GameObject& o, const UiNode& parent, const UiContext& ui) {
+    if (!o.activeSelf()) return;
+    UiNode node = parent;
+    if (auto* rt = o.getComponent<RectTransform>()) {
+        const Vec3& s = o.transform().localScale;
+        node = childNode(parent, *rt, {s.x, s.y}, o.transform().localEulerAngles.z);
+        if (auto* img = o.getComponent<UIImage>(); img && img->enabled()) drawImage(*img, node, ui);
+        if (auto* txt = o.getComponent<UIText>(); txt && txt->enabled()) drawUiText(*txt, node, ui);
+    }
+    for (GameObject* c : o.children()) drawUiTree(*c, node, ui);
+}
+
+}  // namespace
+
+void renderScene(Engine& engine, RenderBackend& out) {
+    const float W = static_cast<float>(engine.screenWidth());
+    const float H = static_cast<float>(engine.screenHeight());
+    Camera* cam = Camera::main(engine);
+    out.beginFrame(engine.screenWidth(), engine.screenHeight(),
+                   cam ? cam->backgroundColor : Color{0, 0, 0, 1});
+    if (cam != nullptr) {
+        View v;
+        v.camera = cam->transform().position();
+        v.ppu = cam->pixelsPerUnit();
+        v.width = W;
+        v.height = H;
+
+        std::vector<Item> items;
+        size_t seq = 0;
+        auto gather = [&](auto&& self, GameObject& o) -> void {
+            if (!o.activeSelf()) return;
+            for (const auto& c : o.components()) {
+                if (!c->enabled()) continue;
+                const Vec3 p = o.transform().position();
+                if (auto* s = dynamic_cast<SpriteRenderer*>(c.get()))
+                    items.push_back({s->sortingOrder, p.z, p.y, seq++, s});
+                else if (auto* t = dynamic_cast<Tilemap*>(c.get()))
+                    items.push_back({t->sortingOrder, p.z, p.y, seq++, t});
+                else if (auto* m = dynamic_cast<TextMesh*>(c.get()))
+                    items.push_back({m->sortingOrder, p.z, p.y, seq++, m});
+                else if (auto* l = dynamic_cast<LineRenderer*>(c.get()))
+                    items.push_back({l->sortingOrder, p.z, p.y, seq++, l});
+            }
+            for (GameObject* ch : o.children()) self(self, *ch);
+        };
+        for (Scene* s : {&engine.persistentScene(), &engine.scene()})
+            for (GameObject* r : s->roots()) gather(gather, *r);
+        // Within one order: farther (higher z) first, then higher on the screen first, so
+        // that of two walkers the lower one stands in front.
+        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+            if (a.order != b.order) return a.order < b.order;
+            if (a.z != b.z) return a.z > b.z;
+            if (a.y != b.y) return a.y > b.y;
+            return a.seq < b.seq;
+        });
+        for (const Item& it : items) {
+            if (auto* s = dynamic_cast<SpriteRenderer*>(it.component))
+                drawSprite(*s, v, out);
+            else if (auto* t = dynamic_cast<Tilemap*>(it.component))
+                drawTilemap(*t, v, out);
+            else if (auto* m = dynamic_cast<TextMesh*>(it.component))
+                drawTextMesh(*m, v, out);
+            else if (auto* l = dynamic_cast<LineRenderer*>(it.component))
+                drawLine(*l, v, out);
+        }
+    }
+
+    std::vector<Canvas*> canvases;
+    for (Scene* s : {&engine.persistentScene(), &engine.scene()})
+        for (Canvas* c : s->findComponents<Canvas>())
+            if (c->enabled()) canvases.push_back(c);
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    for (Canvas* c : canvases) {
+        const UiContext ui{out, c->scaleFactor > 0 ? c->scaleFactor : 1, H};
+        const UiNode root = canvasNode(*c);
+        for (GameObject* child : c->gameObject().children()) drawUiTree(*child, root, ui);
+    }
+    out.endFrame();
+}
+
+}  // namespace zelvane::platform

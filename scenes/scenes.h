@@ -1,0 +1,32 @@
+// The scene content that an engine's editor would hold, built in code: every scene of the
+// game and every template, registered with the engine by name.
+#pragma once
+
+#include <optional>
+
+#include "engine/level/level_data.h"
+#include "engine/level/palette.h"
+
+namespace zelvane::platform {
+class Engine;
+}
+
+namespace zelvane::scenes {
+
+// The scene the program opens first.
+inline constexpr const char* FIRST_SCENE = "Game";
+// The level shown when no level is given on the command line.
+inline constexpr const char* DEFAULT_LEVEL = "Levels/story/debut.json";
+
+// What the program hands to the scenes at start-up. Must outlive the engine's scenes.
+struct SceneSettings {
+    level::TilePalette palette;
+    // A level file given on the command line (already read and checked), played instead of
+    // the content index's levels.
+    std::optional<level::LevelData> commandLineLevel;
+};
+
+// Registers every scene and template with the engine.
+void registerScenes(platform::Engine& engine, const SceneSettings& settings);
+
+}  // namespace zelvane::scenes

@@ -1,0 +1,29 @@
+// The look shared by the scenes: colours of the laboratory at night and the drawing orders of
+// the layers of the play field.
+#pragma once
+
+#include "platform/math.h"
+
+namespace zelvane::scenes::style {
+
+using platform::Color;
+
+// Layers, back to front.
+inline constexpr int ORDER_TILES = -100;
+inline constexpr int ORDER_FLOOR_DECAL = -50;  // start pads, plates, teleport pads, exit frames
+inline constexpr int ORDER_FLOOR_GLOW = -45;
+inline constexpr int ORDER_GATE = -40;
+inline constexpr int ORDER_PICKUP = 5;  // capsules and keys
+inline constexpr int ORDER_WALKER = 10;
+inline constexpr int ORDER_DOOR = 12;
+inline constexpr int ORDER_EFFECT = 20;
+
+inline constexpr Color BACKGROUND{0.024f, 0.035f, 0.071f, 1};  // deep blue-black
+inline constexpr Color START_LIGHT{1.0f, 0.78f, 0.45f, 0.55f};   // warm, hero one
+inline constexpr Color START2_TINT{0.35f, 0.95f, 0.82f, 1};      // teal, hero two
+inline constexpr Color PLATE_IDLE{1.0f, 0.42f, 0.45f, 1};        // a door trigger at rest
+inline constexpr Color PLATE_ACTIVE{0.45f, 1.0f, 0.62f, 1};      // held by a walker
+inline constexpr Color TEXT{0.86f, 0.91f, 1.0f, 1};
+inline constexpr Color TEXT_DIM{0.55f, 0.63f, 0.8f, 1};
+
+}  // namespace zelvane::scenes::style

@@ -1,0 +1,61 @@
+// The program run headless, in process: a level laid out and drawn offscreen to a PNG.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <filesystem>
+
+#include "app/app.h"
+
+namespace zelvane::app {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb at(SDL_Surface* s, int x, int y) {
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    const Uint32 p = static_cast<Uint32*>(rgb->pixels)[y * (rgb->pitch / 4) + x];
+    SDL_FreeSurface(rgb);
+    return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255)};
+}
+
+TEST(Headless, AScreenshotShowsTheLevelOnItsDarkGround) {
+    const auto dir = std::filesystem::temp_directory_path() / "zelvane-headless-test";
+    std::filesystem::create_directories(dir);
+    const auto png = (dir / "shot.png").string();
+    Options o;
+    o.headless = true;
+    o.screenshot = png;
+    o.frames = 5;
+    o.dataDir = (dir / "data").string();
+    o.level = ZELVANE_ASSET_DIR "/Levels/story/debut.json";
+    {
+        App app;
+        ASSERT_EQ(app.start(o), 0);
+        while (app.runFrame()) {
+        }
+        ASSERT_EQ(app.exitStatus(), 0);
+    }
+    SDL_Surface* s = IMG_Load(png.c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, 450);
+    EXPECT_EQ(s->h, 800);
+    // The corner is background: dark blue-black.
+    const Rgb corner = at(s, 2, 798);
+    EXPECT_LT(corner.r + corner.g + corner.b, 60);
+    EXPECT_GE(corner.b, corner.r);
+    // The level sits across the middle of the upper half: walls are light slate there.
+    int bright = 0;
+    for (int x = 40; x < 410; x += 5) {
+        const Rgb p = at(s, x, 200);  // the level's top wall row
+        bright += p.r + p.g + p.b > 200;
+    }
+    EXPECT_GT(bright, 50);
+    SDL_FreeSurface(s);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace zelvane::app

@@ -1,0 +1,36 @@
+// Command-line parsing.
+#include <gtest/gtest.h>
+
+#include "app/options.h"
+
+namespace zelvane::app {
+namespace {
+
+TEST(Options, ReadsEveryOption) {
+    const auto r = parseOptions({"--level", "a.json", "--headless", "--screenshot", "o.png", "--size",
+                                 "800x450", "--frames", "12", "--data-dir", "/tmp/d", "--assets", "/tmp/a"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.level.value_or(""), "a.json");
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_EQ(r.options.screenshot.value_or(""), "o.png");
+    EXPECT_EQ(r.options.width, 800);
+    EXPECT_EQ(r.options.height, 450);
+    EXPECT_EQ(r.options.frames, 12);
+    EXPECT_EQ(r.options.dataDir.value_or(""), "/tmp/d");
+    EXPECT_EQ(r.options.assetDir.value_or(""), "/tmp/a");
+}
+
+TEST(Options, RejectsWhatItCannotUse) {
+    const char* bad[][2] = {
+        {"--level", nullptr}, {"--size", "800"}, {"--size", "10x10"}, {"--size", "axb"},
+        {"--frames", "-3"}, {"--frames", "many"}, {"--nope", nullptr},
+    };
+    for (const auto& b : bad) {
+        std::vector<std::string> args{b[0]};
+        if (b[1]) args.emplace_back(b[1]);
+        EXPECT_NE(parseOptions(args).error, "") << b[0] << " " << (b[1] ? b[1] : "");
+    }
+}
+
+}  // namespace
+}  // namespace zelvane::app

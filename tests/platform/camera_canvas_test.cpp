@@ -1,0 +1,65 @@
+// Screen <-> world through the camera, and interface layout.
+#include <gtest/gtest.h>
+
+#include "platform/engine.h"
+#include "platform/render/camera.h"
+#include "platform/render/canvas.h"
+
+namespace zelvane::platform {
+namespace {
+
+TEST(CameraTest, ScreenAndWorldConvertBothWays) {
+    Engine engine;
+    engine.setScreenSize(450, 800);
+    Camera* cam = nullptr;
+    engine.registerScene("S", [&](Engine& e, Scene&) {
+        auto& o = e.createObject("Main Camera");
+        o.setTag("MainCamera");
+        o.transform().localPosition = {0, 1.1f, -10};
+        cam = &o.addComponent<Camera>();
+        cam->orthographicSize = 8;
+    });
+    engine.loadSceneNow("S");
+    EXPECT_EQ(Camera::main(engine), cam);
+    EXPECT_FLOAT_EQ(cam->pixelsPerUnit(), 50);
+    const Vec2 centre = cam->worldToScreenPoint({0, 1.1f, 0});
+    EXPECT_FLOAT_EQ(centre.x, 225);
+    EXPECT_FLOAT_EQ(centre.y, 400);
+    const Vec3 w = cam->screenToWorldPoint({450, 800});
+    EXPECT_FLOAT_EQ(w.x, 4.5f);
+    EXPECT_NEAR(w.y, 9.1f, 1e-5);
+}
+
+TEST(CanvasTest, AnchorsPivotsAndScaleLayOutWidgets) {
+    Engine engine;
+    engine.setScreenSize(900, 1600);
+    RectTransform* panel = nullptr;
+    RectTransform* button = nullptr;
+    engine.registerScene("S", [&](Engine& e, Scene&) {
+        auto& c = e.createObject("Canvas");
+        c.addComponent<Canvas>().scaleFactor = 2;  // 450 x 800 canvas units
+        auto& p = e.createObject("panel", &c);
+        panel = &p.addComponent<RectTransform>();
+        panel->stretch(25);  // 400 x 750
+        auto& b = e.createObject("button", &p);
+        button = &b.addComponent<RectTransform>();
+        button->anchorMin = button->anchorMax = {1, 0};
+        button->pivot = {1, 0};
+        button->anchoredPosition = {-10, 10};
+        button->sizeDelta = {100, 40};
+    });
+    engine.loadSceneNow("S");
+    EXPECT_EQ(panel->rect(), (Rect{25, 25, 400, 750}));
+    EXPECT_EQ(button->rect(), (Rect{315, 35, 100, 40}));
+
+    // Scaling the panel about its centre scales its children with it.
+    panel->gameObject().transform().localScale = {0.5f, 0.5f, 1};
+    EXPECT_EQ(panel->rect(), (Rect{125, 212.5f, 200, 375}));
+    const Rect r = button->rect();
+    EXPECT_FLOAT_EQ(r.w, 50);
+    EXPECT_FLOAT_EQ(r.x + r.w, 225 + 0.5f * (415 - 225));
+    EXPECT_EQ(button->screenPosition(), (Vec2{(r.x + r.w / 2) * 2, (r.y + r.h / 2) * 2}));
+}
+
+}  // namespace
+}  // namespace zelvane::platform
