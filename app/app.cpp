@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+#include "app/replay.h"
 #include "engine/level/level_file.h"
 #include "engine/level/palette.h"
 #include "engine/level/tile_check.h"
@@ -18,6 +23,34 @@
 #include "platform/sdl/sdl_renderer.h"
 #include "scenes/scenes.h"
 
+#ifdef __EMSCRIPTEN__
+// Mounts the data folder and starts loading its saved content, which is asynchronous: nothing
+// may read or write the folder before it ends (the first scene waits for it), or the load
+// would overwrite what was written.
+EM_JS(void, zelvaneMountData, (const char* folder), {
+    var dir = UTF8ToString(folder);
+    FS.mkdir(dir);
+    FS.mount(IDBFS, {}, dir);
+    Module.zelvaneDataLoaded = false;
+    FS.syncfs(true, function(err) {
+        if (err) console.warn('zelvane: the saved data could not be loaded: ' + err);
+        Module.zelvaneDataLoaded = true;
+    });
+});
+
+EM_JS(int, zelvaneDataLoaded, (), { return Module.zelvaneDataLoaded ? 1 : 0; });
+
+// Tell the page, for its tests, about each frame drawn (count, drawable size in pixels) and
+// each press (kind 0 mouse, 1 touch) where the engine sees it: pixels, origin bottom-left.
+EM_JS(void, zelvaneReportFrame, (int frame, int width, int height), {
+    if (Module.onZelvaneFrame) Module.onZelvaneFrame(frame, width, height);
+});
+
+EM_JS(void, zelvaneReportPress, (int kind, float x, float y), {
+    if (Module.onZelvanePress) Module.onZelvanePress(kind ? 'touch' : 'mouse', x, y);
+});
+#endif
+
 namespace zelvane::app {
 
 using platform::Files;
@@ -27,13 +60,22 @@ namespace {
 constexpr float HEADLESS_STEP = 1.0f / 60.0f;
 constexpr int DEFAULT_HEADLESS_FRAMES = 30;  // long enough for the level's fade-in
 
+#ifndef __EMSCRIPTEN__
 std::string executableFolder() {
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string(".") : self.parent_path().string();
 }
+#endif
 
 void fail(const std::string& message) { std::fprintf(stderr, "zelvane: %s\n", message.c_str()); }
+
+#ifdef __EMSCRIPTEN__
+// In the browser the assets are the page's preloaded package, and the data folder is IndexedDB
+// behind an IDBFS mount (zelvaneMountData above).
+constexpr const char* BROWSER_ASSETS = "/assets";
+constexpr const char* BROWSER_DATA = "/zelvane-data";
+#endif
 
 }  // namespace
 
@@ -49,7 +91,10 @@ struct App::Impl {
     bool sdlStarted = false;
     uint64_t lastCounter = 0;
     int frames = 0;
+    bool sceneLoaded = false;
     int status = 0;
+    std::unique_ptr<MoveReplay> replay;
+    bool replayReported = false;
 
     ~Impl() {
         engine.setRenderer(nullptr);
@@ -59,24 +104,25 @@ struct App::Impl {
         if (sdlStarted) SDL_Quit();
     }
 
-    bool loadContent() {
+    // Reads the palette and the level given on the command line; 0, or the exit status.
+    int loadContent() {
         const std::string paletteFile = Files::join(Files::assetRoot(), "palette.json");
         const auto text = Files::readText(paletteFile);
         if (!text) {
             fail("cannot read the tile palette " + paletteFile + " (is --assets right?)");
-            return false;
+            return EXIT_NO_INPUT;
         }
         try {
             settings.palette = level::loadPalette(*text, paletteFile);
         } catch (const std::exception& e) {
             fail(e.what());
-            return false;
+            return EXIT_DATA;
         }
         if (options.level) {
             const auto levelText = Files::readText(*options.level);
             if (!levelText) {
                 fail("cannot read the level file " + *options.level);
-                return false;
+                return EXIT_NO_INPUT;
             }
             try {
                 level::LevelData data = level::parseLevel(*levelText, *options.level);
@@ -87,10 +133,31 @@ struct App::Impl {
                 settings.commandLineLevel = std::move(data);
             } catch (const std::exception& e) {
                 fail(e.what());
-                return false;
+                return EXIT_DATA;
             }
         }
+        return 0;
+    }
+
+    // Builds the first scene; false (reason on stderr) when it cannot be built.
+    bool loadFirstScene() {
+        try {
+            engine.loadSceneNow(scenes::FIRST_SCENE);
+        } catch (const std::exception& e) {
+            fail(std::string("cannot build the first scene: ") + e.what());
+            return false;
+        }
+        sceneLoaded = true;
         return true;
+    }
+
+    // True once the data folder may be used (at once natively, after the load in the browser).
+    static bool dataReady() {
+#ifdef __EMSCRIPTEN__
+        return zelvaneDataLoaded() != 0;
+#else
+        return true;
+#endif
     }
 
     bool openWindow() {
@@ -136,15 +203,39 @@ struct App::Impl {
 
     bool headlessFrame() {
         engine.input().newFrame();
+        if (replay) replay->feed(engine, HEADLESS_STEP);
         engine.runFrame(HEADLESS_STEP);
         ++frames;
-        const int wanted = options.frames > 0 ? options.frames : DEFAULT_HEADLESS_FRAMES;
-        if (frames < wanted) return true;
-        if (options.screenshot && renderer && !renderer->saveScreenshot(*options.screenshot)) status = 1;
+        if (replay) {
+            if (!replay->done()) return true;
+            reportReplay();
+        } else {
+            const int wanted = options.frames > 0 ? options.frames : DEFAULT_HEADLESS_FRAMES;
+            if (frames < wanted) return true;
+        }
+        if (options.screenshot && renderer && !renderer->saveScreenshot(*options.screenshot))
+            status = replay ? EXIT_SOFTWARE : 1;
         return false;
     }
 
+    // Prints the replay's outcome line once, and takes its exit status.
+    void reportReplay() {
+        if (replayReported) return;
+        replayReported = true;
+        std::printf("%s\n", replay->report(engine).c_str());
+        std::fflush(stdout);
+        status = replay->exitStatus(engine);
+    }
+
     bool windowFrame() {
+        if (!sceneLoaded) {
+            if (!dataReady()) return true;  // the browser is still loading the saved data
+            if (!loadFirstScene()) {
+                status = EXIT_SOFTWARE;
+                return false;
+            }
+            lastCounter = SDL_GetPerformanceCounter();
+        }
         platform::Input& in = engine.input();
         in.newFrame();
         bool quit = false;
@@ -153,14 +244,28 @@ struct App::Impl {
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateGeometry();
             quit |= feeder.feed(e, in);
         }
+#ifdef __EMSCRIPTEN__
+        if (in.getMouseButtonDown(0)) zelvaneReportPress(0, in.mousePosition().x, in.mousePosition().y);
+        for (const platform::Touch& t : in.touches())
+            if (t.phase == platform::TouchPhase::Began) zelvaneReportPress(1, t.position.x, t.position.y);
+#endif
         const uint64_t now = SDL_GetPerformanceCounter();
         const float dt = static_cast<float>(static_cast<double>(now - lastCounter) /
                                             static_cast<double>(SDL_GetPerformanceFrequency()));
         lastCounter = now;
+        if (replay) {
+            replay->feed(engine, dt);
+            if (replay->done()) reportReplay();  // the window stays open; play goes on
+        }
         engine.runFrame(dt);
         ++frames;
         if (options.screenshot && frames == 30 && !renderer->saveScreenshot(*options.screenshot)) status = 1;
         SDL_RenderPresent(sdlRenderer);
+#ifdef __EMSCRIPTEN__
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(sdlRenderer, &ow, &oh);
+        zelvaneReportFrame(frames, ow, oh);
+#endif
         return !quit;
     }
 };
@@ -171,32 +276,47 @@ App::~App() = default;
 int App::start(const Options& options) {
     Impl& m = *impl_;
     m.options = options;
+#ifdef __EMSCRIPTEN__
+    zelvaneMountData(BROWSER_DATA);
+    const std::string assets = Files::resolveAssetRoot(options.assetDir, {BROWSER_ASSETS});
+    Files::configure(assets, BROWSER_DATA);
+#else
     const std::string exe = executableFolder();
     const std::string assets = Files::resolveAssetRoot(
         options.assetDir, {ZELVANE_ASSET_DIR, exe + "/assets", exe + "/../assets", "assets"});
     Files::configure(assets, Files::resolveDataRoot(options.dataDir));
-    if (!m.loadContent()) return 1;
+#endif
+    for (const auto* moves : {&options.moves, &options.moves2}) {
+        if (!*moves) continue;
+        std::string error;
+        if (!parseMoves(**moves, error)) {
+            fail((moves == &options.moves ? "--moves: " : "--moves2: ") + error);
+            return EXIT_USAGE;
+        }
+    }
+    if (options.moves || options.moves2) {
+        std::string error;
+        m.replay = std::make_unique<MoveReplay>(parseMoves(options.moves.value_or(""), error).value_or(""),
+                                                parseMoves(options.moves2.value_or(""), error).value_or(""));
+    }
+    if (const int status = m.loadContent(); status != 0) return status;
 
     scenes::registerScenes(m.engine, m.settings);
     if (options.headless) {
         m.engine.setScreenSize(options.width, options.height);
         if (options.screenshot) {
             m.renderer = platform::SdlRenderer::offscreen(options.width, options.height, m.rendererOptions());
-            if (!m.renderer) return 1;
+            if (!m.renderer) return EXIT_SOFTWARE;
             m.engine.setRenderer(m.renderer.get());
         } else {
             m.engine.setRenderer(&m.nullRenderer);
         }
     } else if (!m.openWindow()) {
-        return 1;
+        return EXIT_SOFTWARE;
     }
-    try {
-        m.engine.loadSceneNow(scenes::FIRST_SCENE);
-    } catch (const std::exception& e) {
-        fail(std::string("cannot build the first scene: ") + e.what());
-        return 1;
-    }
-    return 0;
+    // A window in the browser may wait for the saved data: its first frame builds the scene.
+    if (!options.headless && !Impl::dataReady()) return 0;
+    return m.loadFirstScene() ? 0 : EXIT_SOFTWARE;
 }
 
 bool App::runFrame() { return impl_->options.headless ? impl_->headlessFrame() : impl_->windowFrame(); }

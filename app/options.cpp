@@ -27,6 +27,10 @@ std::string usage() {
            "  --headless          run without a window (fixed time step, no sound)\n"
            "  --screenshot OUT    write the last rendered frame to OUT (PNG); with --headless\n"
            "                      the frame is rendered offscreen\n"
+           "  --moves MOVES       replay hero one's moves: U, R, D, L (a step) and W (wait);\n"
+           "                      prints the outcome as one line of JSON and exits with 0 (won),\n"
+           "                      1 (lost) or 2 (still playing)\n"
+           "  --moves2 MOVES      hero two's moves in a two-hero level\n"
            "  --frames N          number of frames a headless run plays (default: a few)\n"
            "  --size WxH          window or offscreen size in pixels (default 450x800)\n"
            "  --data-dir DIR      folder for progress and player levels (also $ZELVANE_DATA_DIR)\n"
@@ -67,6 +71,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--assets") {
             if (!value(v)) return r;
             o.assetDir = v;
+        } else if (a == "--moves") {
+            if (!value(v)) return r;
+            o.moves = v;
+        } else if (a == "--moves2") {
+            if (!value(v)) return r;
+            o.moves2 = v;
         } else if (a == "--frames") {
             if (!value(v)) return r;
             if (!parseInt(v, o.frames, 1, 10'000'000)) {

@@ -15,9 +15,18 @@ struct Options {
     int frames = 0;                         // --frames N: headless frames to run (0: enough)
     std::optional<std::string> dataDir;     // --data-dir DIR
     std::optional<std::string> assetDir;    // --assets DIR
+    std::optional<std::string> moves;       // --moves MOVES: hero one's moves (U R D L W)
+    std::optional<std::string> moves2;      // --moves2 MOVES: hero two's moves
     bool help = false;
     bool version = false;
 };
+
+// Exit statuses of the program besides 0: a headless replay ends with 1 (lost) or 2 (still
+// playing); errors use the values from 64 on.
+inline constexpr int EXIT_USAGE = 64;    // the command line could not be understood
+inline constexpr int EXIT_DATA = 65;     // a file given to the program is not usable
+inline constexpr int EXIT_NO_INPUT = 66; // a file given to the program cannot be read
+inline constexpr int EXIT_SOFTWARE = 70; // the program could not start (display, first scene)
 
 struct ParseResult {
     Options options;

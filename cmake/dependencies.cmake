@@ -1,6 +1,14 @@
 # Every outside library comes from Debian's packages (scripts/install-deps), or, for the
 # browser build, from the prefix that scripts/build-web-deps fills.
 
+if(EMSCRIPTEN)
+  # SDL2_image's package config asks for libpng whenever PNG is on, even when its stb backend
+  # decodes PNG itself (as in the browser build); an empty target answers for it.
+  if(NOT TARGET PNG::PNG)
+    add_library(PNG::PNG INTERFACE IMPORTED)
+  endif()
+endif()
+
 find_package(SDL2 REQUIRED CONFIG)
 find_package(SDL2_image REQUIRED CONFIG)
 find_package(SDL2_ttf REQUIRED CONFIG)

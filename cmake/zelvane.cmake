@@ -7,6 +7,11 @@ target_compile_options(zelvane_options INTERFACE -Wall -Wextra -Wpedantic -Wno-m
 if(ZELVANE_WERROR)
   target_compile_options(zelvane_options INTERFACE -Werror)
 endif()
+if(EMSCRIPTEN)
+  # emscripten compiles without exceptions unless asked; the game's loaders throw and catch.
+  target_compile_options(zelvane_options INTERFACE -fexceptions)
+  target_link_options(zelvane_options INTERFACE -fexceptions)
+endif()
 if(ZELVANE_SANITIZE)
   target_compile_options(zelvane_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

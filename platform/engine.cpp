@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <typeinfo>
 
 #include "platform/input.h"
 #include "platform/log.h"
@@ -287,7 +288,12 @@ void Engine::forEachActiveComponent(F&& f) {
         Component* c = ref.get();
         if (c == nullptr || !c->enabled_ || !c->awoken_ || !c->gameObject().activeInHierarchy())
             continue;
-        f(*c);
+        // A failing component is logged and the frame goes on, as in any game engine.
+        try {
+            f(*c);
+        } catch (const std::exception& e) {
+            log::error("On '{}': {}", c->gameObject().name(), e.what());
+        }
     }
 }
 

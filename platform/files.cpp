@@ -10,6 +10,10 @@
 #include <sstream>
 #include <system_error>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/log.h"
 
 namespace fs = std::filesystem;
@@ -103,7 +107,32 @@ bool Files::writeText(const std::string& path, std::string_view text) {
         fs::remove(temp, ec);
         return false;
     }
+    flush();
     return true;
+}
+
+void Files::flush() {
+#ifdef __EMSCRIPTEN__
+    // One sync at a time: changes made during a sync are carried by one more sync after it.
+    EM_ASM({
+        if (Module.zelvaneSyncing) {
+            Module.zelvaneSyncAgain = true;
+            return;
+        }
+        var sync = function() {
+            Module.zelvaneSyncing = true;
+            FS.syncfs(false, function(err) {
+                if (err) console.warn('zelvane: the data could not be saved: ' + err);
+                Module.zelvaneSyncing = false;
+                if (Module.zelvaneSyncAgain) {
+                    Module.zelvaneSyncAgain = false;
+                    sync();
+                }
+            });
+        };
+        sync();
+    });
+#endif
 }
 
 bool Files::exists(const std::string& path) {
@@ -119,7 +148,9 @@ bool Files::makeDirectories(const std::string& path) {
 
 bool Files::remove(const std::string& path) {
     std::error_code ec;
-    return fs::remove(path, ec);
+    if (!fs::remove(path, ec)) return false;
+    flush();
+    return true;
 }
 
 bool Files::globMatch(std::string_view pattern, std::string_view name) {

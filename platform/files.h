@@ -34,6 +34,9 @@ public:
     // Writes a whole file atomically (a temporary file renamed over it); false on failure,
     // which is logged.
     static bool writeText(const std::string& path, std::string_view text);
+    // Makes the data folder's changes persistent where that is a separate step (the browser:
+    // IndexedDB, asynchronously); nothing natively. writeText and remove call it.
+    static void flush();
     static bool exists(const std::string& path);
     static bool makeDirectories(const std::string& path);
     // Files (not folders) directly in `folder` whose names match a glob pattern with '*' and

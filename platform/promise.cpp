@@ -34,12 +34,11 @@ Promise<void> all(std::vector<Promise<void>> promises) {
     }
     auto remaining = std::make_shared<size_t>(promises.size());
     for (auto& p : promises) {
-        auto state = p.s_;
-        state->handled = true;
-        p.attach([state, remaining, result]() mutable {
+        p.s_->handled = true;
+        p.attach([remaining, result](detail::State<void>& state) mutable {
             if (!result.isPending()) return;
-            if (state->status == detail::Status::Rejected)
-                result.reject(state->error);
+            if (state.status == detail::Status::Rejected)
+                result.reject(state.error);
             else if (--*remaining == 0)
                 result.resolve();
         });

@@ -59,7 +59,9 @@ struct State {
     std::optional<Stored<T>> value;
     Error error;
     bool handled = false;
-    std::vector<std::function<void()>> continuations;
+    // Continuations get the state as an argument instead of holding it, so that a pending
+    // promise that is never settled does not keep itself alive.
+    std::vector<std::function<void(State&)>> continuations;
 
     ~State() {
         if (status == Status::Rejected && !handled) reportUnhandledRejection(error);
@@ -67,7 +69,7 @@ struct State {
     void settle() {
         auto run = std::move(continuations);
         continuations.clear();
-        for (auto& c : run) c();
+        for (auto& c : run) c(*this);
     }
 };
 
@@ -138,21 +140,20 @@ public:
         using R = decltype(call(f, std::declval<State&>()));
         using Out = typename detail::Unwrap<R>::type;
         Promise<Out> next;
-        auto state = s_;
-        state->handled = true;
-        attach([state, next, f = std::move(f)]() mutable {
-            if (state->status == Status::Rejected) {
-                next.reject(state->error);
+        s_->handled = true;
+        attach([next, f = std::move(f)](State& state) mutable {
+            if (state.status == Status::Rejected) {
+                next.reject(state.error);
                 return;
             }
             try {
                 if constexpr (detail::Unwrap<R>::isPromise) {
-                    pipe(call(f, *state), next);
+                    pipe(call(f, state), next);
                 } else if constexpr (std::is_void_v<R>) {
-                    call(f, *state);
+                    call(f, state);
                     next.resolve();
                 } else {
-                    next.resolve(call(f, *state));
+                    next.resolve(call(f, state));
                 }
             } catch (...) {
                 next.reject(std::current_exception());
@@ -166,18 +167,17 @@ public:
     // that throws rejects it instead.
     Promise catchError(std::function<void(const Error&)> onRejected) {
         Promise next;
-        auto state = s_;
-        state->handled = true;
-        attach([state, next, onRejected = std::move(onRejected)]() mutable {
-            if (state->status == Status::Resolved) {
+        s_->handled = true;
+        attach([next, onRejected = std::move(onRejected)](State& state) mutable {
+            if (state.status == Status::Resolved) {
                 if constexpr (std::is_void_v<T>)
                     next.resolve();
                 else
-                    next.resolve(*state->value);
+                    next.resolve(*state.value);
                 return;
             }
             try {
-                onRejected(state->error);
+                onRejected(state.error);
                 if constexpr (std::is_void_v<T>)
                     next.resolve();
                 else
@@ -201,15 +201,14 @@ private:
     // Settles `to` as `from` settles.
     template <class U>
     static void pipe(Promise<U> from, Promise<U> to) {
-        auto state = from.s_;
-        state->handled = true;
-        from.attach([state, to]() mutable {
-            if (state->status == Status::Rejected)
-                to.reject(state->error);
+        from.s_->handled = true;
+        from.attach([to](detail::State<U>& state) mutable {
+            if (state.status == Status::Rejected)
+                to.reject(state.error);
             else if constexpr (std::is_void_v<U>)
                 to.resolve();
             else
-                to.resolve(*state->value);
+                to.resolve(*state.value);
         });
     }
 
@@ -218,11 +217,11 @@ private:
             throw std::logic_error(std::string("Attempt to ") + what + " a settled promise");
     }
 
-    void attach(std::function<void()> c) {
+    void attach(std::function<void(State&)> c) {
         if (s_->status == Status::Pending)
             s_->continuations.push_back(std::move(c));
         else
-            c();
+            c(*s_);
     }
 
     template <class U>
@@ -250,15 +249,14 @@ Promise<std::vector<T>> all(std::vector<Promise<T>> promises) {
     auto gather = std::make_shared<Gather>(Gather{std::vector<std::optional<T>>(promises.size()),
                                                   promises.size()});
     for (size_t i = 0; i < promises.size(); ++i) {
-        auto state = promises[i].s_;
-        state->handled = true;
-        promises[i].attach([state, gather, result, i]() mutable {
+        promises[i].s_->handled = true;
+        promises[i].attach([gather, result, i](detail::State<T>& state) mutable {
             if (!result.isPending()) return;
-            if (state->status == detail::Status::Rejected) {
-                result.reject(state->error);
+            if (state.status == detail::Status::Rejected) {
+                result.reject(state.error);
                 return;
             }
-            gather->values[i] = *state->value;
+            gather->values[i] = *state.value;
             if (--gather->remaining == 0) {
                 std::vector<T> out;
                 out.reserve(gather->values.size());

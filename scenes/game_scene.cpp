@@ -1,31 +1,131 @@
-// The play scene "Game": camera, the grid with its map, the asset provider, the interface.
+// The play scene "Game": the grid and its map, the heroes, the turn engine, the on-screen
+// pads, the interface and the screen fade.
 #include "scenes/game_scene.h"
 
+#include <fmt/format.h>
+
+#include "engine/game_rules.h"
 #include "engine/level/asset_provider.h"
+#include "engine/move.h"
 #include "platform/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/canvas.h"
+#include "platform/render/sprite_renderer.h"
 #include "platform/render/tilemap.h"
+#include "platform/render/ui_button.h"
 #include "presentation/camera_size_from_ratio.h"
-#include "scenes/level_layout.h"
+#include "presentation/driver_lock.h"
+#include "presentation/joystick_updater.h"
 #include "scenes/level_objects.h"
 #include "scenes/style.h"
+#include "scenes/walkers.h"
 
 namespace zelvane::scenes {
 
 using namespace platform;
 
+namespace {
+
+// Shows the level's chapter and number at the top of the screen.
+class LevelTitle final : public Component {
+public:
+    Ref<engine::GameRules> rules;
+    Ref<UIText> text;
+
+protected:
+    void update() override {
+        if (!rules || !text || !rules->levelData || !text->text.empty()) return;
+        const auto& l = *rules->levelData;
+        text->text = l.chapter.empty() ? std::string("Zelvane") : fmt::format("{} · {}", l.chapter, l.level);
+    }
+};
+
+// Where the pads sit until the player places them: bottom centre for one hero in portrait,
+// the lower corners otherwise (each player's touch zone then reaches the middle line).
+class PadDefaults final : public Component {
+public:
+    std::array<Ref<presentation::JoystickUpdater>, 2> pads;
+    Ref<engine::GameRules> rules;
+
+protected:
+    void update() override {
+        const bool portrait = engine().screenHeight() >= engine().screenWidth();
+        const bool two = rules && rules->playerCount > 1;
+        const Vec2 at = two ? (portrait ? Vec2{-112, 150} : Vec2{-300, 140})
+                            : (portrait ? Vec2{0, 165} : Vec2{300, 140});
+        for (auto& p : pads)
+            if (p) p->inputStaticAnchoredPosition = at;
+    }
+};
+
+UIImage& image(Engine& e, GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size,
+               const char* sprite = nullptr) {
+    GameObject& o = e.createObject(name, &parent);
+    o.addComponent<RectTransform>().place(anchor, pos, size);
+    auto& img = o.addComponent<UIImage>();
+    if (sprite != nullptr) img.sprite = Sprite{sprite, size};
+    return img;
+}
+
+presentation::JoystickUpdater& buildPad(Engine& e, GameObject& canvas, int player) {
+    GameObject& root = e.createObject(player == 0 ? "Pad" : "Pad2", &canvas);
+    root.addComponent<RectTransform>().place({0.5f, 0}, {0, 165}, {200, 200});
+    auto& pad = root.addComponent<presentation::JoystickUpdater>();
+    pad.playerId = player;
+    pad.virtualJoystick = &root;
+    pad.joystickIddleSprite = Sprite{"ui/joystick_arrow.svg", {52, 52}};
+    pad.joystickActiveSprite = Sprite{"ui/joystick_arrow_active.svg", {52, 52}};
+    pad.insideIddleSprite = Sprite{"ui/joystick_inside.svg", {70, 70}};
+    pad.insideActiveSprite = Sprite{"ui/joystick_inside_active.svg", {70, 70}};
+    pad.normalColor = style::PAD_ONE;
+    pad.normal2Color = style::PAD_TWO;
+    struct Arrow {
+        const char* name;
+        Vec2 at;
+        float angle;
+        Ref<UIImage>* slot;
+    } arrows[] = {{"top", {0, 66}, 0, &pad.topVisual},
+                  {"right", {66, 0}, -90, &pad.rightVisual},
+                  {"bottom", {0, -66}, 180, &pad.bottomVisual},
+                  {"left", {-66, 0}, 90, &pad.leftVisual}};
+    for (const Arrow& a : arrows) {
+        UIImage& img = image(e, root, a.name, {0.5f, 0.5f}, a.at, {52, 52}, "ui/joystick_arrow.svg");
+        img.gameObject().transform().localEulerAngles.z = a.angle;
+        *a.slot = &img;
+    }
+    pad.insideVisual = &image(e, root, "inside", {0.5f, 0.5f}, {0, 0}, {70, 70}, "ui/joystick_inside.svg");
+    return pad;
+}
+
+engine::Move& buildHero(Engine& e, int player) {
+    GameObject& hero = e.createObject(player == 0 ? "Hero" : "Hero2");
+    GameObject& body = e.createObject(player == 0 ? "Character" : "Character2", &hero);
+    body.setTag("Player");
+    buildWalkerBody(body, player == 0 ? "hero" : "hero2", true);
+    auto& move = hero.addComponent<engine::Move>();
+    move.playerId = player;
+    move.character = &body;
+    return move;
+}
+
+}  // namespace
+
 void buildGameScene(Engine& engine, const SceneSettings& settings) {
-    // Interface first: the camera fitting scales it.
-    GameObject& ui = engine.createObject("Canvas");
-    Canvas& canvas = ui.addComponent<Canvas>();
-    canvas.sortingOrder = 10;
-    GameObject& vignette = engine.createObject("Vignette", &ui);
+    // --- interface ----------------------------------------------------------------------
+    GameObject& hud = engine.createObject("HUD");
+    Canvas& hudCanvas = hud.addComponent<Canvas>();
+    hudCanvas.sortingOrder = 10;
+    GameObject& vignette = engine.createObject("Vignette", &hud);
     vignette.addComponent<RectTransform>().stretch();
     auto& shade = vignette.addComponent<UIImage>();
-    shade.sprite = Sprite{"ui/vignette.svg", {1, 1}};
-    shade.color = Color{1, 1, 1, 0.85f};
-    GameObject& titleObject = engine.createObject("Title", &ui);
+    shade.sprite = Sprite{"ui/vignette.svg"};
+    shade.color = {1, 1, 1, 0.85f};
+    GameObject& pauseObject = engine.createObject("Pause", &hud);
+    pauseObject.addComponent<RectTransform>().stretch();
+    auto& pause = pauseObject.addComponent<UIImage>();
+    pause.sprite = Sprite{"ui/vignette.svg"};
+    pause.color = style::PAUSE_TINT;
+    GameObject& titleObject = engine.createObject("Title", &hud);
     auto& titleRect = titleObject.addComponent<RectTransform>();
     titleRect.anchorMin = {0, 1};
     titleRect.anchorMax = {1, 1};
@@ -37,12 +137,38 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     title.bold = true;
     title.color = style::TEXT;
 
+    GameObject& controls = engine.createObject("Controls");
+    Canvas& controlsCanvas = controls.addComponent<Canvas>();
+    controlsCanvas.sortingOrder = 20;
+    auto& pad1 = buildPad(engine, controls, 0);
+    auto& pad2 = buildPad(engine, controls, 1);
+
+    GameObject& panels = engine.createObject("Panels");
+    Canvas& panelsCanvas = panels.addComponent<Canvas>();
+    panelsCanvas.sortingOrder = 30;
+    GameObject& levelClear = engine.createObject("LevelClear", &panels);
+    levelClear.addComponent<RectTransform>().stretch();
+    levelClear.setActive(false);
+    GameObject& nextObject = engine.createObject("Next", &levelClear);
+    nextObject.addComponent<RectTransform>().place({0.5f, 0.3f}, {0, 0}, {180, 56});
+    auto& next = nextObject.addComponent<UIButton>();
+    GameObject& paradox = engine.createObject("Paradox", &panels);
+    paradox.addComponent<RectTransform>().stretch();
+    paradox.setActive(false);
+
+    // --- camera and the screen fade -----------------------------------------------------
     GameObject& cameraObject = engine.createObject("Main Camera");
     cameraObject.setTag("MainCamera");
     cameraObject.transform().localPosition = {0, 1.1f, -10};
     cameraObject.addComponent<Camera>().backgroundColor = style::BACKGROUND;
-    cameraObject.addComponent<presentation::CameraSizeFromRatio>().canvasScalers = {&canvas};
+    cameraObject.addComponent<presentation::CameraSizeFromRatio>().canvasScalers = {&hudCanvas, &controlsCanvas,
+                                                                                     &panelsCanvas};
+    GameObject& fade = engine.createObject("TransitionFG", &cameraObject);
+    fade.transform().localPosition = {0, 0, 10};
+    // Larger than any screen shape the camera shows (about 34 x 14 cells at 21:9).
+    fade.addComponent<SpriteRenderer>(Sprite{"ui/fade.svg", {60, 60}}, style::ORDER_FADE);
 
+    // --- the level ----------------------------------------------------------------------
     GameObject& assets = engine.createObject("AssetProvider");
     auto& provider = assets.addComponent<level::AssetProvider>();
     provider.settings.palette = settings.palette.kinds;
@@ -55,11 +181,53 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     tilemap.sortingOrder = style::ORDER_TILES;
     tilemap.edgeShadow = settings.palette.edgeShadow;
 
-    auto& layout = grid.addComponent<LevelLayout>();
-    layout.tilemap = &tilemap;
-    layout.title = &title;
-    layout.level = settings.commandLineLevel;
-    layout.defaultLevel = DEFAULT_LEVEL;
+    GameObject& lockObject = engine.createObject("ExitLock");
+    auto& lock = lockObject.addComponent<presentation::DriverLock>();
+    GameObject& lockIcon = engine.createObject("lock", &lockObject);
+    lockIcon.transform().localPosition = {0, 0.62f, 0};
+    lock.lockImage = &lockIcon.addComponent<SpriteRenderer>(Sprite{"objects/lock.svg", {0.42f, 0.42f}},
+                                                          style::ORDER_EFFECT);
+    GameObject& pips = engine.createObject("pips", &lockObject);
+    pips.transform().localPosition = {0, 0.34f, 0};
+    lock.countImage = &pips.addComponent<SpriteRenderer>(Sprite{"objects/lock_pip.svg", {0, 0.16f}, {0.5f, 0.5f}},
+                                                       style::ORDER_EFFECT);
+    lock.remaining = 0;
+
+    // --- heroes and the turn engine -----------------------------------------------------
+    std::array<engine::Move*, 2> moves{&buildHero(engine, 0), &buildHero(engine, 1)};
+    GameObject& clones = engine.createObject("Clones");
+    GameObject& clones2 = engine.createObject("Clones2");
+
+    GameObject& rulesObject = engine.createObject("GameRules");
+    auto& rules = rulesObject.addComponent<engine::GameRules>();
+    rules.tilemap = &tilemap;
+    rules.mapObjects = &map;
+    rules.levelClear = &levelClear;
+    rules.gotoNextLevel = &next;
+    rules.paradox = &paradox;
+    rules.transitionFG = &fade;
+    rules.pause = &pause;
+    rules.driverLock = &lock;
+    rules.clones = {&clones, &clones2};
+    rules.joystickUpdater = {&pad1, &pad2};
+    rules.commandLineLevel = settings.commandLineLevel;
+    rules.defaultLevel = DEFAULT_LEVEL;
+    for (int p = 0; p < 2; ++p) {
+        engine::Move& m = *moves[static_cast<size_t>(p)];
+        rules.hero[static_cast<size_t>(p)] = &m.gameObject();
+        rules.heroMove[static_cast<size_t>(p)] = &m;
+        m.tilemap = &tilemap;
+        m.gameRules = &rules;
+        m.canvasScaler = &controlsCanvas;
+        m.joystickUpdater = p == 0 ? &pad1 : &pad2;
+    }
+
+    auto& titleDriver = hud.addComponent<LevelTitle>();
+    titleDriver.rules = &rules;
+    titleDriver.text = &title;
+    auto& padDefaults = controls.addComponent<PadDefaults>();
+    padDefaults.pads = {&pad1, &pad2};
+    padDefaults.rules = &rules;
 }
 
 }  // namespace zelvane::scenes

@@ -17,6 +17,7 @@ inline constexpr int ORDER_PICKUP = 5;  // capsules and keys
 inline constexpr int ORDER_WALKER = 10;
 inline constexpr int ORDER_DOOR = 12;
 inline constexpr int ORDER_EFFECT = 20;
+inline constexpr int ORDER_FADE = 1000;
 
 inline constexpr Color BACKGROUND{0.024f, 0.035f, 0.071f, 1};  // deep blue-black
 inline constexpr Color START_LIGHT{1.0f, 0.78f, 0.45f, 0.55f};   // warm, hero one
@@ -25,5 +26,8 @@ inline constexpr Color PLATE_IDLE{1.0f, 0.42f, 0.45f, 1};        // a door trigg
 inline constexpr Color PLATE_ACTIVE{0.45f, 1.0f, 0.62f, 1};      // held by a walker
 inline constexpr Color TEXT{0.86f, 0.91f, 1.0f, 1};
 inline constexpr Color TEXT_DIM{0.55f, 0.63f, 0.8f, 1};
+inline constexpr Color PAD_ONE{1.0f, 0.72f, 0.4f, 0.9f};   // hero one's pad, warm
+inline constexpr Color PAD_TWO{0.35f, 0.92f, 0.8f, 0.9f};  // hero two's pad, teal
+inline constexpr Color PAUSE_TINT{0.55f, 0.7f, 1.0f, 0.18f};  // the world stands still
 
 }  // namespace zelvane::scenes::style

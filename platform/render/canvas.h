@@ -63,6 +63,8 @@ public:
     float fillAmount = 1;
     bool preserveAspect = false;
     BlendMode blend = BlendMode::Alpha;
+    // Takes pointer input: the pointer over it counts as over the interface.
+    bool raycastTarget = false;
 };
 
 class UIText final : public Component {

@@ -112,6 +112,21 @@ void drawSprite(const SpriteRenderer& r, const View& v, RenderBackend& out) {
     const float h = r.sprite.size.y * std::abs(scale.y) * v.ppu;
     if (w < 0.5f || h < 0.5f) return;
     const Vec2 p = v.toPixels(t.position());
+    if (r.tiled) {
+        // A row of square pictures h wide, left to right from the rectangle's left edge.
+        const float left = p.x - w * r.sprite.pivot.x, top = p.y - h * (1 - r.sprite.pivot.y);
+        for (float x = 0; x < w - 0.5f; x += h) {
+            PictureDraw d;
+            d.path = &r.sprite.path;
+            const float cut = std::min(1.0f, (w - x) / h);
+            d.dst = {left + x, top, h * cut, h};
+            d.uv = {0, 0, cut, 1};
+            d.color = r.color;
+            d.blend = r.blend;
+            out.drawPicture(d);
+        }
+        return;
+    }
     PictureDraw d;
     d.path = &r.sprite.path;
     d.dst = {p.x - w * r.sprite.pivot.x, p.y - h * (1 - r.sprite.pivot.y), w, h};

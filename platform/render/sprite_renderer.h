@@ -17,6 +17,9 @@ public:
     int sortingOrder = 0;
     bool flipX = false;
     BlendMode blend = BlendMode::Alpha;
+    // Tiled: the picture repeats along x every sprite.size.y (a row of square pips); the
+    // drawn width is sprite.size.x, and a fractional last pip is cut.
+    bool tiled = false;
 };
 
 }  // namespace zelvane::platform

@@ -11,6 +11,7 @@
 
 #include "platform/game_object.h"
 #include "platform/math.h"
+#include "platform/render/material.h"
 #include "platform/render/sprite.h"
 
 namespace zelvane::platform {
@@ -61,6 +62,8 @@ public:
     Vec3 cellCenterWorld(Vec3Int cell) const { return cellToWorld(cell) + Vec3{0.5f, 0.5f, 0}; }
 
     int sortingOrder = -100;
+    // The map's material; the game drives its "_AnimTime" (animated tiles shimmer with it).
+    std::shared_ptr<Material> material = std::make_shared<Material>();
     // Drawn on a cell without collider along each side that touches a shadow-casting tile;
     // the picture is the shadow of a neighbour above (rotated for the other sides).
     Sprite edgeShadow;

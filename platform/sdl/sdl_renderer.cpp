@@ -146,6 +146,12 @@ void SdlRenderer::drawPicture(const PictureDraw& d) {
                        std::max(1, static_cast<int>(std::lround(d.uv.w * static_cast<float>(c->width)))),
                        std::max(1, static_cast<int>(std::lround(d.uv.h * static_cast<float>(c->height))))};
     const SDL_FRect dst{d.dst.x, d.dst.y, d.dst.w, d.dst.h};
+    // Unrotated, unflipped pictures take the plain copy: the software renderer's rotating
+    // copy works on a temporary surface as large as the destination.
+    if (d.angle == 0 && !d.flipX) {
+        SDL_RenderCopyF(renderer_, c->texture, &src, &dst);
+        return;
+    }
     const SDL_FPoint centre{d.pivot.x * d.dst.w, d.pivot.y * d.dst.h};
     SDL_RenderCopyExF(renderer_, c->texture, &src, &dst, d.angle, &centre,
                       d.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);

@@ -28,7 +28,7 @@ TEST(Headless, AScreenshotShowsTheLevelOnItsDarkGround) {
     Options o;
     o.headless = true;
     o.screenshot = png;
-    o.frames = 5;
+    o.frames = 20;  // past the 0.2 s fade-in
     o.dataDir = (dir / "data").string();
     o.level = ZELVANE_ASSET_DIR "/Levels/story/debut.json";
     {

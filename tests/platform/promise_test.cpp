@@ -129,3 +129,20 @@ TEST(Promise, SequenceRunsStepsOneAfterTheOtherAndStopsAtARejection) {
 
 }  // namespace
 }  // namespace zelvane::platform
+
+namespace zelvane::platform {
+namespace {
+
+TEST(Promise, APendingPromiseWithContinuationsIsFreedWithItsLastHandle) {
+    std::weak_ptr<int> watch;
+    {
+        auto token = std::make_shared<int>(1);
+        watch = token;
+        Promise<int> never;
+        never.then([token](int) {}).catchError([](const Error&) {});
+    }
+    EXPECT_TRUE(watch.expired());  // no cycle through the promise's own continuations
+}
+
+}  // namespace
+}  // namespace zelvane::platform

@@ -267,5 +267,12 @@ def vignette(root):
                                                     (0.88, "#000000", 0.6), (1, "#000000", 0.8)]))
     s.save(root, "ui/vignette.svg")
 
+def fade(root):
+    # The screen fade: the night ground, opaque; the game animates its alpha.
+    s = SVG()
+    s.rect(0, 0, 64, 64, fill="#04070f")
+    s.save(root, "ui/fade.svg")
+
 def build(root):
     ui_icons(root); joystick(root); panels(root); clock(root); bubble(root); paradox(root); vignette(root)
+    fade(root)

@@ -1,0 +1,157 @@
+// Move-string replay.
+#include "app/replay.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "engine/game_rules.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/render/tilemap.h"
+#include "progress/game_data.h"
+
+namespace zelvane::app {
+
+using engine::GameRules;
+using platform::Key;
+
+namespace {
+
+// A press this long without a turn starting means the turn cannot start (a hero missing a
+// move, a frozen hero): the replay stops there.
+constexpr int STALL_FRAMES = 600;
+
+GameRules* rulesOf(platform::Engine& e) {
+    auto found = e.scene().findComponents<GameRules>(true);
+    return found.empty() ? nullptr : found.front();
+}
+
+Key keyFor(char move, int hero, int heroes) {
+    if (heroes < 2 || hero == 1) {
+        switch (move) {
+            case 'U': return Key::Up;
+            case 'R': return Key::Right;
+            case 'D': return Key::Down;
+            case 'L': return Key::Left;
+            default: return heroes < 2 ? Key::Space : Key::Return;
+        }
+    }
+    switch (move) {
+        case 'U': return Key::W;
+        case 'R': return Key::D;
+        case 'D': return Key::S;
+        case 'L': return Key::A;
+        default: return Key::Space;
+    }
+}
+
+bool readyForInput(const engine::Move& m, double nextNow) {
+    if (m.freeze) return false;
+    return m.lastTurnTime < 0 || (nextNow - m.lastTurnTime) / progress::GameData::turnDuration >= 1;
+}
+
+}  // namespace
+
+std::optional<std::string> parseMoves(std::string_view text, std::string& error) {
+    std::string out;
+    for (char c : text) {
+        if (c == ' ' || c == '\t') continue;
+        if (c != 'U' && c != 'R' && c != 'D' && c != 'L' && c != 'W') {
+            error = fmt::format("'{}' is not a move (moves are U, R, D, L and W)", c);
+            return std::nullopt;
+        }
+        out += c;
+    }
+    return out;
+}
+
+void MoveReplay::feed(platform::Engine& e, float step) {
+    if (done_) return;
+    GameRules* rules = rulesOf(e);
+    if (rules == nullptr || !rules->Started()) return;
+    platform::Input& in = e.input();
+    const size_t total = std::max(moves_[0].size(), moves_[1].size());
+
+    if (rules->IsOver()) {
+        done_ = true;
+        return;
+    }
+    if (holding_) {
+        if (rules->turnCount > turnAtPress_ || ++heldFrames_ > STALL_FRAMES) {
+            for (int& k : heldKey_)
+                if (k >= 0) {
+                    in.keyUp(static_cast<Key>(k));
+                    k = -1;
+                }
+            holding_ = false;
+            if (heldFrames_ > STALL_FRAMES) done_ = true;
+            ++next_;
+        }
+        return;
+    }
+    if (next_ >= total) {
+        // After the last move: until that turn's checks have run.
+        if (rules->nextTurnTime == GameRules::NO_TURN) done_ = true;
+        return;
+    }
+    const double nextNow = e.clock().now() + step;
+    for (int p = 0; p < rules->playerCount; ++p) {
+        const engine::Move* m = rules->heroMove[static_cast<size_t>(p)].get();
+        if (m == nullptr || rules->finished[static_cast<size_t>(p)]) continue;
+        if (!readyForInput(*m, nextNow)) return;  // both heroes press together
+    }
+    for (int p = 0; p < rules->playerCount; ++p) {
+        const std::string& mine = moves_[static_cast<size_t>(p)];
+        if (next_ >= mine.size() || rules->finished[static_cast<size_t>(p)]) continue;
+        const Key k = keyFor(mine[next_], p, rules->playerCount);
+        in.keyDown(k);
+        heldKey_[static_cast<size_t>(p)] = static_cast<int>(k);
+    }
+    holding_ = true;
+    heldFrames_ = 0;
+    turnAtPress_ = rules->turnCount;
+}
+
+MoveReplay::Outcome MoveReplay::outcome(platform::Engine& e) const {
+    const GameRules* rules = rulesOf(e);
+    if (rules != nullptr && rules->IsWon()) return Outcome::Won;
+    if (rules != nullptr && rules->IsLost()) return Outcome::Lost;
+    return Outcome::Playing;
+}
+
+int MoveReplay::exitStatus(platform::Engine& e) const {
+    switch (outcome(e)) {
+        case Outcome::Won: return 0;
+        case Outcome::Lost: return 1;
+        case Outcome::Playing: return 2;
+    }
+    return 2;
+}
+
+std::string MoveReplay::report(platform::Engine& e) const {
+    const GameRules* rules = rulesOf(e);
+    const char* names[] = {"won", "lost", "playing"};
+    std::string heroes;
+    std::array<int, 2> echoes{0, 0};
+    int turns = 0, keys = 0, remaining = 0;
+    if (rules != nullptr) {
+        turns = rules->turnCount;
+        keys = rules->KeysTaken();
+        remaining = rules->remainingCollectibles();
+        for (int p = 0; p < rules->playerCount; ++p) {
+            if (const engine::Move* m = rules->heroMove[static_cast<size_t>(p)].get()) {
+                const platform::Vec3Int c = rules->cellOf(m->EndPosition());
+                heroes += fmt::format("{}[{}, {}]", heroes.empty() ? "" : ", ", c.x, c.y);
+            }
+            if (const platform::GameObject* parent = rules->clones[static_cast<size_t>(p)].get())
+                echoes[static_cast<size_t>(p)] = static_cast<int>(parent->childCount());
+        }
+    }
+    return fmt::format(
+        "{{\"outcome\": \"{}\", \"turns\": {}, \"heroes\": [{}], \"keysTaken\": {}, "
+        "\"remainingCollectibles\": {}, \"echoes\": [{}, {}]}}",
+        names[static_cast<int>(outcome(e))], turns, heroes, keys, remaining, echoes[0], echoes[1]);
+}
+
+}  // namespace zelvane::app

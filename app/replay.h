@@ -1,0 +1,55 @@
+// Headless replay: drives the heroes of the play scene from move strings (U, R, D, L for a
+// direction, W to wait), one key press per move, and reports where the level stands.
+//
+// Each move is one press, held from the first frame in which that hero is ready for input
+// until the turn engine starts the turn, then released for at least one frame. In a two-hero
+// level both heroes' moves of one turn are pressed together. After the last move the replay
+// runs until the last turn's end-of-turn checks have run, stopping early when the level is
+// lost or won.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zelvane::platform {
+class Engine;
+}
+
+namespace zelvane::app {
+
+// The move string without spaces, or nothing when it holds other characters (`error` says
+// which).
+std::optional<std::string> parseMoves(std::string_view text, std::string& error);
+
+class MoveReplay {
+public:
+    enum class Outcome { Won, Lost, Playing };
+
+    MoveReplay(std::string moves1, std::string moves2) : moves_{std::move(moves1), std::move(moves2)} {}
+
+    // Presses and releases keys for this frame; call after Input::newFrame, before the frame
+    // runs, with the frame's time step.
+    void feed(platform::Engine& engine, float step);
+    // True once the replay has nothing more to do.
+    bool done() const { return done_; }
+
+    Outcome outcome(platform::Engine& engine) const;
+    // {"outcome": ..., "turns": n, "heroes": [[x, y], ...], "keysTaken": n,
+    //  "remainingCollectibles": n, "echoes": [n, n]}
+    std::string report(platform::Engine& engine) const;
+    // 0 won, 1 lost, 2 still playing.
+    int exitStatus(platform::Engine& engine) const;
+
+private:
+    std::array<std::string, 2> moves_;
+    size_t next_ = 0;             // index of the next move (both heroes step together)
+    bool holding_ = false;
+    int turnAtPress_ = 0;
+    int heldFrames_ = 0;
+    std::array<int, 2> heldKey_{-1, -1};
+    bool done_ = false;
+};
+
+}  // namespace zelvane::app

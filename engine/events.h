@@ -1,0 +1,18 @@
+// Events of the play scene published on the engine's event bus.
+#pragma once
+
+namespace zelvane::engine {
+
+// The fraction of the current loop that has elapsed (0 at a loop's start, 1 at its end).
+struct EventTimeProgress {
+    float progress = 0;
+};
+
+// Something that can be asked for one turn.
+class ITickable {
+public:
+    virtual ~ITickable() = default;
+    virtual void Tick(float turnDuration) = 0;
+};
+
+}  // namespace zelvane::engine

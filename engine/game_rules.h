@@ -1,0 +1,164 @@
+// GameRules: the controller of one level in the play scene. It owns the level's clock —
+// when a turn starts, the fixed sequence of a turn (heroes, Doc M, echoes, doors,
+// teleporters, loop end), the end-of-turn checks — and the counters the rest of the game
+// reads. Between turns the world stands still until the heroes ask for the next turn.
+//
+// Turn sequencing: a turn step is attached to the promise `checksDone`, which the checks of
+// the previous turn resolve; so a turn never starts before the previous checks have run.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/events.h"
+#include "engine/level/level_data.h"
+#include "engine/move.h"
+#include "engine/object_pool.h"
+#include "platform/game_object.h"
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/promise.h"
+
+namespace zelvane::platform {
+class Tilemap;
+class SpriteRenderer;
+class UIImage;
+class UIButton;
+class Material;
+}  // namespace zelvane::platform
+namespace zelvane::presentation {
+class DriverLock;
+class JoystickUpdater;
+}  // namespace zelvane::presentation
+
+namespace zelvane::engine {
+
+using platform::Ref;
+using platform::Vec3;
+using platform::Vec3Int;
+
+class GameRules final : public platform::Component, public ITickable {
+public:
+    static constexpr double NO_TURN = std::numeric_limits<double>::infinity();
+
+    // --- scene settings -------------------------------------------------------------------
+    std::array<Ref<platform::GameObject>, 2> hero;
+    std::array<Ref<Move>, 2> heroMove;
+    std::array<Ref<platform::GameObject>, 2> clones;  // parents of each player's echoes
+    Ref<platform::Tilemap> tilemap;
+    Ref<platform::GameObject> levelClear;  // active exactly when the level is won
+    Ref<platform::UIButton> gotoNextLevel;
+    Ref<platform::GameObject> paradox;  // active exactly when the level is lost
+    Ref<platform::GameObject> mapObjects;  // parent of the level's placed objects
+    Ref<platform::GameObject> transitionFG;  // full-screen fade; every sprite under it fades
+    platform::Color docTalkColor, doc2TalkColor, echoTalkColor;
+    std::array<Ref<presentation::JoystickUpdater>, 2> joystickUpdater;
+    Ref<presentation::DriverLock> driverLock;
+    Ref<platform::UIImage> pause;  // shown while the world is paused
+    Ref<platform::GameObject> dialogs;
+    std::shared_ptr<platform::Material> animatedTP;  // teleporter pads' material
+    int turnBeforeLoop = 6;
+    int playerCount = 1;
+    std::array<Vec3, 2> START_POS_OFFSET{Vec3{0.5f, 0.7f, 0}, Vec3{0.6f, 0.8f, 0}};
+    // The level to play, given on the command line (the content index provides the levels
+    // of the play modes).
+    std::optional<level::LevelData> commandLineLevel;
+    std::string defaultLevel;  // asset path played when there is nothing else
+
+    // --- state ----------------------------------------------------------------------------
+    int turnCount = 0;
+    int globalTurnCount = 0;
+    bool started = false;
+    double nextTurnTime = NO_TURN;
+    double restartCooldown = 0;
+    int afterWonCounter = 240;
+    std::optional<platform::Promise<void>> checksDone;
+    std::array<bool, 2> finished{false, false};
+    // The recorded history of each hero, shared with its echoes.
+    std::array<std::shared_ptr<std::vector<Vec3>>, 2> path;
+    std::array<std::shared_ptr<std::vector<std::optional<Vec3>>>, 2> teleportations;
+    std::array<std::shared_ptr<std::vector<level::Orientation>>, 2> orientations;
+    level::Orientation initialOrientation = level::Orientation::DOWN;
+    std::optional<level::LevelData> levelData;
+    std::array<Ref<platform::GameObject>, 2> startPosition, endPosition;
+    std::array<Vec3Int, 2> startGridPos{}, endGridPos{};
+    std::array<Ref<platform::SpriteRenderer>, 2> startPosLight;
+    Ref<platform::SpriteRenderer> spotterHighlight;
+    Ref<platform::GameObject> docMParent;
+    Ref<platform::SpriteRenderer> docMInitLight;
+    std::shared_ptr<platform::Material> animatedDecorations;
+    std::array<std::unique_ptr<GameObjectArrayPool>, 2> heroPool;
+    std::unique_ptr<GameObjectArrayPool> speechPool, tpVfxPool;
+
+    // --- properties -----------------------------------------------------------------------
+    bool IsWon() const;
+    bool IsLost() const;
+    bool IsOver() const { return IsLost() || IsWon(); }
+    int TurnCount() const { return turnCount; }
+    bool Started() const { return started; }
+    void setStarted(bool s) { started = s; }
+    int KeysTaken() const { return keysTaken_; }
+    int remainingCollectibles() const;
+    void setRemainingCollectibles(int n);
+
+    // --- the clock ------------------------------------------------------------------------
+    // Asks for one turn step: it runs once the previous turn's checks have resolved
+    // `checksDone` (at once if they have). Nothing happens once lost or before set-up.
+    void Tick(float turnDuration) override;
+    // The end-of-turn checks (run twice, around the echoes' re-facing), then resolves the
+    // promise if it is still pending.
+    void DoChecks(std::optional<platform::Promise<void>>& checks);
+    // Screen fades of 0.2 s; fail with "transitionFG should have a value" without a fade.
+    void FadeIn(std::function<void()> callback = {});
+    void FadeOut(std::function<void()> callback = {});
+    void GotoNextLevel();
+    // Restarts the idle animation ("CollectibleIddle") of every map object from its start.
+    void InitAnimations(float turnDuration);
+    void PauseAnimations();
+    void ResumeAnimations();
+
+    // --- walkability ----------------------------------------------------------------------
+    bool heroCanWorldWalkAt(Vec3 next, Vec3 current) const;
+    bool heroCanWalkAt(Vec3Int cell) const;
+    bool isGround(Vec3Int cell) const;
+    bool isDoorOpen(Vec3Int cell) const;
+    bool isHolomur(Vec3Int cell) const;
+    bool isHolomurWorld(Vec3 p) const;
+    bool isHeroStuckByADoor(Vec3 p) const;
+
+    // --- the turn's steps -----------------------------------------------------------------
+    // Records hero p (facing, then position) and resolves its planned move.
+    std::optional<Vec3> TickHero(float turnDuration, int playerId);
+
+    // --- set-up ---------------------------------------------------------------------------
+    void InitPlayMode();
+    void StartLevel(platform::GameObject& map);
+    void InitGame(platform::GameObject& map);
+    void InitMap(platform::GameObject& map);
+    void InitPlayerCount();
+
+    // Where walker positions of a cell are (cell corner + START_POS_OFFSET[p]).
+    Vec3 standingPosition(Vec3Int cell, int playerId) const;
+    Vec3Int cellOf(Vec3 world) const;
+
+protected:
+    void awake() override;
+    void start() override;
+    void update() override;
+
+private:
+    void turnStep(float turnDuration);
+    void RewindTime(float turnDuration);
+    void fade(bool in, std::function<void()> callback);
+    std::vector<platform::GameObject*> fadeSprites() const;
+
+    int keysTaken_ = 0;
+    int remainingCollectibles_ = 0;  // until the exit lock display exists in the scene
+};
+
+}  // namespace zelvane::engine
