@@ -18,6 +18,7 @@ asan:
 
 bench: release
 	./build/release/bench/bench_level_parse
+	./build/release/bench/bench_play
 
 clean:
 	rm -rf build

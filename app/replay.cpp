@@ -22,11 +22,6 @@ namespace {
 // move, a frozen hero): the replay stops there.
 constexpr int STALL_FRAMES = 600;
 
-GameRules* rulesOf(platform::Engine& e) {
-    auto found = e.scene().findComponents<GameRules>(true);
-    return found.empty() ? nullptr : found.front();
-}
-
 Key keyFor(char move, int hero, int heroes) {
     if (heroes < 2 || hero == 1) {
         switch (move) {
@@ -53,6 +48,14 @@ bool readyForInput(const engine::Move& m, double nextNow) {
 
 }  // namespace
 
+GameRules* MoveReplay::rules(platform::Engine& e) const {
+    if (!rules_) {
+        auto found = e.scene().findComponents<GameRules>(true);
+        if (!found.empty()) rules_ = found.front();
+    }
+    return rules_.get();
+}
+
 std::optional<std::string> parseMoves(std::string_view text, std::string& error) {
     std::string out;
     for (char c : text) {
@@ -68,7 +71,7 @@ std::optional<std::string> parseMoves(std::string_view text, std::string& error)
 
 void MoveReplay::feed(platform::Engine& e, float step) {
     if (done_) return;
-    GameRules* rules = rulesOf(e);
+    GameRules* rules = this->rules(e);
     if (rules == nullptr || !rules->Started()) return;
     platform::Input& in = e.input();
     const size_t total = std::max(moves_[0].size(), moves_[1].size());
@@ -114,7 +117,7 @@ void MoveReplay::feed(platform::Engine& e, float step) {
 }
 
 MoveReplay::Outcome MoveReplay::outcome(platform::Engine& e) const {
-    const GameRules* rules = rulesOf(e);
+    const GameRules* rules = this->rules(e);
     if (rules != nullptr && rules->IsWon()) return Outcome::Won;
     if (rules != nullptr && rules->IsLost()) return Outcome::Lost;
     return Outcome::Playing;
@@ -130,7 +133,7 @@ int MoveReplay::exitStatus(platform::Engine& e) const {
 }
 
 std::string MoveReplay::report(platform::Engine& e) const {
-    const GameRules* rules = rulesOf(e);
+    const GameRules* rules = this->rules(e);
     const char* names[] = {"won", "lost", "playing"};
     std::string heroes;
     std::array<int, 2> echoes{0, 0};

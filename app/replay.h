@@ -10,11 +10,16 @@
 
 #include <array>
 #include <optional>
+
+#include "platform/object.h"
 #include <string>
 #include <string_view>
 
 namespace zelvane::platform {
 class Engine;
+}
+namespace zelvane::engine {
+class GameRules;
 }
 
 namespace zelvane::app {
@@ -43,6 +48,9 @@ public:
     int exitStatus(platform::Engine& engine) const;
 
 private:
+    engine::GameRules* rules(platform::Engine& engine) const;
+
+    mutable platform::Ref<engine::GameRules> rules_;  // found once, in the play scene
     std::array<std::string, 2> moves_;
     size_t next_ = 0;             // index of the next move (both heroes step together)
     bool holding_ = false;

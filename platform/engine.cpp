@@ -7,6 +7,7 @@
 
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/render/render_backend.h"
 #include "platform/render/scene_renderer.h"
 
 namespace zelvane::platform {
@@ -167,6 +168,7 @@ void Engine::destroyTree(GameObject& object) {
     for (GameObject* c : object.children()) destroyTree(*c);
     for (size_t i = 0; i < object.components_.size(); ++i) {
         Component& c = *object.components_[i];
+        if (phaseDepth_ > 0) destroyedInPhase_.push_back(&c);
         if (c.enabledCalled_) {
             c.enabledCalled_ = false;
             c.onDisable();
@@ -275,19 +277,25 @@ void Engine::runRoutines() {
 
 template <class F>
 void Engine::forEachActiveComponent(F&& f) {
-    std::vector<Ref<Component>> list;
+    // Raw pointers for speed; whatever is destroyed during the phase is noted and skipped.
+    std::vector<Component*>& list = phaseScratch_;
+    list.clear();
     auto gather = [&list](auto&& self, GameObject& o) -> void {
         if (!o.activeSelf_) return;
         for (auto& c : o.components_)
-            if (c->enabled_) list.emplace_back(c.get());
+            if (c->enabled_) list.push_back(c.get());
         for (auto& ch : o.children_) self(self, *ch);
     };
     for (Scene* s : {persistent_.get(), scene_.get()})
         for (auto& r : s->roots_) gather(gather, *r);
-    for (auto& ref : list) {
-        Component* c = ref.get();
-        if (c == nullptr || !c->enabled_ || !c->awoken_ || !c->gameObject().activeInHierarchy())
+    destroyedInPhase_.clear();
+    ++phaseDepth_;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!destroyedInPhase_.empty() &&
+            std::find(destroyedInPhase_.begin(), destroyedInPhase_.end(), c) != destroyedInPhase_.end())
             continue;
+        if (!c->enabled_ || !c->awoken_ || !c->gameObject().activeInHierarchy()) continue;
         // A failing component is logged and the frame goes on, as in any game engine.
         try {
             f(*c);
@@ -295,6 +303,7 @@ void Engine::forEachActiveComponent(F&& f) {
             log::error("On '{}': {}", c->gameObject().name(), e.what());
         }
     }
+    --phaseDepth_;
 }
 
 void Engine::runFrame(float deltaSeconds) {
@@ -336,7 +345,7 @@ void Engine::setScreenSize(int width, int height) {
 }
 
 void Engine::render() {
-    if (renderer_ != nullptr) renderScene(*this, *renderer_);
+    if (renderer_ != nullptr && renderer_->drawsAnything()) renderScene(*this, *renderer_);
 }
 
 }  // namespace zelvane::platform

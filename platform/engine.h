@@ -132,6 +132,9 @@ public:
     void setScreenSize(int width, int height);
     // Renders the current scene through the renderer now (also done by runFrame).
     void render();
+    // The camera that draws the scene (see Camera::main), remembered between frames.
+    Component* cachedMainCamera() const { return mainCamera_.get(); }
+    void setCachedMainCamera(Component* camera) { mainCamera_ = camera; }
 
 private:
     friend class GameObject;
@@ -169,6 +172,10 @@ private:
     EventBus events_;
     std::unique_ptr<Input> input_;
     RenderBackend* renderer_ = nullptr;
+    Ref<Component> mainCamera_;
+    std::vector<Component*> phaseScratch_;        // reused by every phase of the frame
+    std::vector<const Component*> destroyedInPhase_;  // destroyed while a phase runs
+    int phaseDepth_ = 0;
     int screenWidth_ = 450;
     int screenHeight_ = 800;
 };

@@ -23,9 +23,19 @@ Matrix4x4 Transform::localToWorld() const {
 }
 
 Vec3 Transform::position() const {
-    if (const GameObject* p = owner_->parent())
-        return p->transform().localToWorld().multiplyPoint(localPosition);
-    return localPosition;
+    // Walk up the parents; most have no rotation, so skip the trigonometry for them.
+    Vec3 p = localPosition;
+    for (const GameObject* o = owner_->parent(); o != nullptr; o = o->parent()) {
+        const Transform& t = o->transform();
+        p = {p.x * t.localScale.x, p.y * t.localScale.y, p.z * t.localScale.z};
+        if (t.localEulerAngles.z != 0) {
+            const double rad = static_cast<double>(t.localEulerAngles.z) * 3.14159265358979323846 / 180.0;
+            const auto c = static_cast<float>(std::cos(rad)), s = static_cast<float>(std::sin(rad));
+            p = {c * p.x - s * p.y, s * p.x + c * p.y, p.z};
+        }
+        p += t.localPosition;
+    }
+    return p;
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {

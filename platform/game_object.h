@@ -59,9 +59,15 @@ private:
     GameObject* owner_;
 };
 
+// What the render pass draws a component as; answered by a virtual call so that the frame
+// does not need a dynamic_cast per component.
+enum class DrawKind : unsigned char { None, Sprite, Tilemap, Text, Line, RectTransform, Image, UIText };
+
 class Component : public Object {
 public:
     ~Component() override = default;
+
+    virtual DrawKind drawKind() const { return DrawKind::None; }
 
     GameObject& gameObject() const { return *object_; }
     Transform& transform() const;
@@ -176,6 +182,12 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The first component drawn as `kind`, or null (a fast getComponent for the render pass).
+    Component* componentOfKind(DrawKind kind) const {
+        for (const auto& c : components_)
+            if (c->drawKind() == kind) return c.get();
+        return nullptr;
+    }
 
 private:
     friend class Engine;

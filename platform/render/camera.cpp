@@ -30,12 +30,20 @@ Vec3 Camera::screenToWorldPoint(Vec2 screen) const {
 }
 
 Camera* Camera::main(Engine& engine) {
+    // The last answer while it still holds: an active, enabled camera of a loaded scene.
+    if (auto* cached = static_cast<Camera*>(engine.cachedMainCamera());
+        cached != nullptr && cached->enabled() && cached->gameObject().activeInHierarchy())
+        return cached;
     Camera* first = nullptr;
     for (Camera* c : engine.scene().findComponents<Camera>()) {
         if (!c->enabled()) continue;
-        if (c->gameObject().compareTag("MainCamera")) return c;
+        if (c->gameObject().compareTag("MainCamera")) {
+            first = c;
+            break;
+        }
         if (first == nullptr) first = c;
     }
+    engine.setCachedMainCamera(first);
     return first;
 }
 

@@ -1,5 +1,6 @@
-// The screen-space interface: a Canvas draws its descendants over the world, laid out by their
-// RectTransforms in canvas units (pixels / scaleFactor). Children draw in hierarchy order.
+// The screen-space interface: a Canvas (on a root object) draws its descendants over the
+// world, laid out by their RectTransforms in canvas units (pixels / scaleFactor). Children
+// draw in hierarchy order.
 #pragma once
 
 #include <string>
@@ -23,6 +24,7 @@ public:
 // pivot from the anchor point, in canvas units; sizeDelta adds to the anchored extent.
 class RectTransform final : public Component {
 public:
+    DrawKind drawKind() const override { return DrawKind::RectTransform; }
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
@@ -56,6 +58,7 @@ enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
 class UIImage final : public Component {
 public:
+    DrawKind drawKind() const override { return DrawKind::Image; }
     Sprite sprite;  // empty: a plain rectangle of the colour
     Color color;
     FillMethod fillMethod = FillMethod::None;
@@ -69,6 +72,7 @@ public:
 
 class UIText final : public Component {
 public:
+    DrawKind drawKind() const override { return DrawKind::UIText; }
     std::string text;
     float fontSize = 24;  // canvas units
     Color color;

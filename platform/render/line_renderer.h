@@ -11,6 +11,7 @@ namespace zelvane::platform {
 
 class LineRenderer final : public Component {
 public:
+    DrawKind drawKind() const override { return DrawKind::Line; }
     std::vector<Vec3> positions;  // world space
     float width = 0.1f;
     Color startColor, endColor;

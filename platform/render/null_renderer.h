@@ -1,4 +1,5 @@
-// A renderer that draws nothing and counts what it was asked to draw (headless runs, tests).
+// A renderer that draws nothing (headless runs). Made with counting on, it takes every call of
+// the render pass and counts them (tests of the pass); otherwise the pass is skipped.
 #pragma once
 
 #include "platform/log.h"
@@ -12,6 +13,9 @@ public:
         int frames = 0, pictures = 0, texts = 0, triangles = 0;
     };
 
+    explicit NullRenderer(bool counting = false) : counting_(counting) {}
+
+    bool drawsAnything() const override { return counting_; }
     void beginFrame(int, int, Color) override { ++counts_.frames; }
     void drawPicture(const PictureDraw&) override { ++counts_.pictures; }
     void drawText(const TextDraw&) override { ++counts_.texts; }
@@ -30,6 +34,7 @@ public:
     const Counts& counts() const { return counts_; }
 
 private:
+    bool counting_;
     Counts counts_;
 };
 

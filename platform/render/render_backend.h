@@ -45,6 +45,9 @@ class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
 
+    // False for a backend that would discard every call: the render pass is then skipped.
+    virtual bool drawsAnything() const { return true; }
+
     virtual void beginFrame(int width, int height, Color clear) = 0;
     virtual void drawPicture(const PictureDraw& d) = 0;
     virtual void drawText(const TextDraw& d) = 0;

@@ -41,67 +41,47 @@ struct Item {
     Component* component;
 };
 
-uint32_t cellHash(Vec3Int c) {
-    uint32_t h = static_cast<uint32_t>(c.x) * 73856093u ^ static_cast<uint32_t>(c.y) * 19349663u;
-    h ^= h >> 13;
-    h *= 0x5bd1e995u;
-    return h ^ (h >> 15);
+// Nearest whole pixel (halves up), without a call into the maths library per tile edge.
+inline float snap(float v) {
+    const float r = v + 0.5f;
+    auto i = static_cast<long>(r);
+    if (static_cast<float>(i) > r) --i;
+    return static_cast<float>(i);
 }
 
 void drawTilemap(const Tilemap& map, const View& v, RenderBackend& out) {
     const Vec3 origin = map.transform().position();
-    const int x0 = static_cast<int>(std::floor(v.left() - origin.x)) - 1;
-    const int x1 = static_cast<int>(std::ceil(v.right() - origin.x)) + 1;
-    const int y0 = static_cast<int>(std::floor(v.bottom() - origin.y)) - 1;
-    const int y1 = static_cast<int>(std::ceil(v.top() - origin.y)) + 1;
-    const BoundsInt b = map.cellBounds();
-    const int cx0 = std::max(x0, b.position.x), cx1 = std::min(x1, b.position.x + b.size.x - 1);
-    const int cy0 = std::max(y0, b.position.y), cy1 = std::min(y1, b.position.y + b.size.y - 1);
-
+    const float left = v.left() - origin.x - 1, right = v.right() - origin.x;
+    const float bottom = v.bottom() - origin.y - 1, top = v.top() - origin.y;
     // Pixel-exact cell edges, so neighbouring tiles never show a seam.
-    auto cellRect = [&](int x, int y) {
-        const Vec2 lo = v.toPixels(origin + Vec3{static_cast<float>(x), static_cast<float>(y), 0});
-        const Vec2 hi = v.toPixels(origin + Vec3{static_cast<float>(x + 1), static_cast<float>(y + 1), 0});
-        const float l = std::round(lo.x), r = std::round(hi.x);
-        const float t = std::round(hi.y), bt = std::round(lo.y);
+    auto cellRect = [&](Vec3Int c) {
+        const Vec2 lo = v.toPixels(origin + Vec3{static_cast<float>(c.x), static_cast<float>(c.y), 0});
+        const float l = snap(lo.x), bt = snap(lo.y);
+        const float r = snap(lo.x + v.ppu), t = snap(lo.y - v.ppu);
         return Rect{l, t, r - l, bt - t};
     };
-
-    for (int y = cy0; y <= cy1; ++y)
-        for (int x = cx0; x <= cx1; ++x) {
-            const TileKind* k = map.getTile({x, y, 0});
-            if (k == nullptr) continue;
-            const Sprite* s = &k->sprite;
-            if (!k->variants.empty()) {
-                const uint32_t pick = cellHash({x, y, 0}) % (k->variants.size() + 1);
-                if (pick > 0) s = &k->variants[pick - 1];
-            }
-            if (s->empty()) continue;
-            PictureDraw d;
-            d.path = &s->path;
-            d.dst = cellRect(x, y);
-            d.color = k->color;
-            d.blend = k->blend;
-            out.drawPicture(d);
-        }
-
+    auto visible = [&](Vec3Int c) {
+        const auto x = static_cast<float>(c.x), y = static_cast<float>(c.y);
+        return x >= left && x <= right && y >= bottom && y <= top;
+    };
+    for (const auto& t : map.tileDraws()) {
+        if (t.sprite->empty() || !visible(t.cell)) continue;
+        PictureDraw d;
+        d.path = &t.sprite->path;
+        d.dst = cellRect(t.cell);
+        d.color = t.kind->color;
+        d.blend = t.kind->blend;
+        out.drawPicture(d);
+    }
     if (map.edgeShadow.empty()) return;
-    static const Vec3Int sides[4] = {{0, 1, 0}, {1, 0, 0}, {0, -1, 0}, {-1, 0, 0}};
-    static const float angles[4] = {0, 90, 180, 270};
-    for (int y = cy0; y <= cy1; ++y)
-        for (int x = cx0; x <= cx1; ++x) {
-            const TileKind* k = map.getTile({x, y, 0});
-            if (k == nullptr || k->collider) continue;
-            for (int i = 0; i < 4; ++i) {
-                const TileKind* n = map.getTile(Vec3Int{x, y, 0} + sides[i]);
-                if (n == nullptr || !n->castsShadow) continue;
-                PictureDraw d;
-                d.path = &map.edgeShadow.path;
-                d.dst = cellRect(x, y);
-                d.angle = angles[i];
-                out.drawPicture(d);
-            }
-        }
+    for (const auto& e : map.edgeDraws()) {
+        if (!visible(e.cell)) continue;
+        PictureDraw d;
+        d.path = &map.edgeShadow.path;
+        d.dst = cellRect(e.cell);
+        d.angle = e.angle;
+        out.drawPicture(d);
+    }
 }
 
 void drawSprite(const SpriteRenderer& r, const View& v, RenderBackend& out) {
@@ -317,11 +297,13 @@ void drawUiText(const UIText& t, const UiNode& n, const UiContext& ui) {
 void drawUiTree(GameObject& o, const UiNode& parent, const UiContext& ui) {
     if (!o.activeSelf()) return;
     UiNode node = parent;
-    if (auto* rt = o.getComponent<RectTransform>()) {
+    if (auto* rt = static_cast<RectTransform*>(o.componentOfKind(DrawKind::RectTransform))) {
         const Vec3& s = o.transform().localScale;
         node = childNode(parent, *rt, {s.x, s.y}, o.transform().localEulerAngles.z);
-        if (auto* img = o.getComponent<UIImage>(); img && img->enabled()) drawImage(*img, node, ui);
-        if (auto* txt = o.getComponent<UIText>(); txt && txt->enabled()) drawUiText(*txt, node, ui);
+        if (auto* img = static_cast<UIImage*>(o.componentOfKind(DrawKind::Image)); img && img->enabled())
+            drawImage(*img, node, ui);
+        if (auto* txt = static_cast<UIText*>(o.componentOfKind(DrawKind::UIText)); txt && txt->enabled())
+            drawUiText(*txt, node, ui);
     }
     for (GameObject* c : o.children()) drawUiTree(*c, node, ui);
 }
@@ -342,20 +324,28 @@ void renderScene(Engine& engine, RenderBackend& out) {
         v.height = H;
 
         std::vector<Item> items;
+        items.reserve(256);
         size_t seq = 0;
         auto gather = [&](auto&& self, GameObject& o) -> void {
             if (!o.activeSelf()) return;
+            bool placed = false;
+            Vec3 p;
             for (const auto& c : o.components()) {
-                if (!c->enabled()) continue;
-                const Vec3 p = o.transform().position();
-                if (auto* s = dynamic_cast<SpriteRenderer*>(c.get()))
-                    items.push_back({s->sortingOrder, p.z, p.y, seq++, s});
-                else if (auto* t = dynamic_cast<Tilemap*>(c.get()))
-                    items.push_back({t->sortingOrder, p.z, p.y, seq++, t});
-                else if (auto* m = dynamic_cast<TextMesh*>(c.get()))
-                    items.push_back({m->sortingOrder, p.z, p.y, seq++, m});
-                else if (auto* l = dynamic_cast<LineRenderer*>(c.get()))
-                    items.push_back({l->sortingOrder, p.z, p.y, seq++, l});
+                const DrawKind kind = c->drawKind();
+                if (kind == DrawKind::None || !c->enabled()) continue;
+                int order = 0;
+                switch (kind) {
+                    case DrawKind::Sprite: order = static_cast<SpriteRenderer*>(c.get())->sortingOrder; break;
+                    case DrawKind::Tilemap: order = static_cast<Tilemap*>(c.get())->sortingOrder; break;
+                    case DrawKind::Text: order = static_cast<TextMesh*>(c.get())->sortingOrder; break;
+                    case DrawKind::Line: order = static_cast<LineRenderer*>(c.get())->sortingOrder; break;
+                    default: continue;
+                }
+                if (!placed) {
+                    p = o.transform().position();
+                    placed = true;
+                }
+                items.push_back({order, p.z, p.y, seq++, c.get()});
             }
             for (GameObject* ch : o.children()) self(self, *ch);
         };
@@ -370,21 +360,22 @@ void renderScene(Engine& engine, RenderBackend& out) {
             return a.seq < b.seq;
         });
         for (const Item& it : items) {
-            if (auto* s = dynamic_cast<SpriteRenderer*>(it.component))
-                drawSprite(*s, v, out);
-            else if (auto* t = dynamic_cast<Tilemap*>(it.component))
-                drawTilemap(*t, v, out);
-            else if (auto* m = dynamic_cast<TextMesh*>(it.component))
-                drawTextMesh(*m, v, out);
-            else if (auto* l = dynamic_cast<LineRenderer*>(it.component))
-                drawLine(*l, v, out);
+            switch (it.component->drawKind()) {
+                case DrawKind::Sprite: drawSprite(*static_cast<SpriteRenderer*>(it.component), v, out); break;
+                case DrawKind::Tilemap: drawTilemap(*static_cast<Tilemap*>(it.component), v, out); break;
+                case DrawKind::Text: drawTextMesh(*static_cast<TextMesh*>(it.component), v, out); break;
+                case DrawKind::Line: drawLine(*static_cast<LineRenderer*>(it.component), v, out); break;
+                default: break;
+            }
         }
     }
 
+    // Canvases are root objects of their scene.
     std::vector<Canvas*> canvases;
     for (Scene* s : {&engine.persistentScene(), &engine.scene()})
-        for (Canvas* c : s->findComponents<Canvas>())
-            if (c->enabled()) canvases.push_back(c);
+        for (GameObject* r : s->roots())
+            if (r->activeSelf())
+                if (auto* c = r->getComponent<Canvas>(); c && c->enabled()) canvases.push_back(c);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (Canvas* c : canvases) {

@@ -8,6 +8,7 @@ namespace zelvane::platform {
 
 class SpriteRenderer final : public Component {
 public:
+    DrawKind drawKind() const override { return DrawKind::Sprite; }
     SpriteRenderer() = default;
     explicit SpriteRenderer(Sprite s, int order = 0) : sprite(std::move(s)), sortingOrder(order) {}
 

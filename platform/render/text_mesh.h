@@ -10,6 +10,7 @@ namespace zelvane::platform {
 
 class TextMesh final : public Component {
 public:
+    DrawKind drawKind() const override { return DrawKind::Text; }
     std::string text;
     // Height of a line in world units (before the object's scale).
     float characterSize = 0.35f;

@@ -76,6 +76,51 @@ std::vector<Vec3Int> Tilemap::occupiedCells() const {
     return out;
 }
 
+namespace {
+uint32_t cellHash(Vec3Int c) {
+    uint32_t h = static_cast<uint32_t>(c.x) * 73856093u ^ static_cast<uint32_t>(c.y) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return h ^ (h >> 15);
+}
+}  // namespace
+
+void Tilemap::rebuildDraws() const {
+    tileDraws_.clear();
+    edgeDraws_.clear();
+    for (const auto& [cell, kind] : cells_) {
+        const Sprite* s = &kind->sprite;
+        if (!kind->variants.empty()) {
+            // A cell always picks the same variant, so the floor looks the same every run.
+            const uint32_t pick = cellHash(cell) % (kind->variants.size() + 1);
+            if (pick > 0) s = &kind->variants[pick - 1];
+        }
+        tileDraws_.push_back({cell, kind.get(), s});
+        if (kind->collider) continue;
+        static const Vec3Int sides[4] = {{0, 1, 0}, {1, 0, 0}, {0, -1, 0}, {-1, 0, 0}};
+        for (int i = 0; i < 4; ++i) {
+            const TileKind* n = getTile(cell + sides[i]);
+            if (n != nullptr && n->castsShadow) edgeDraws_.push_back({cell, 90.0f * static_cast<float>(i)});
+        }
+    }
+    auto byRow = [](const auto& a, const auto& b) {
+        return a.cell.y != b.cell.y ? a.cell.y > b.cell.y : a.cell.x < b.cell.x;
+    };
+    std::sort(tileDraws_.begin(), tileDraws_.end(), byRow);
+    std::stable_sort(edgeDraws_.begin(), edgeDraws_.end(), byRow);
+    drawsRevision_ = revision_;
+}
+
+const std::vector<Tilemap::TileDraw>& Tilemap::tileDraws() const {
+    if (drawsRevision_ != revision_) rebuildDraws();
+    return tileDraws_;
+}
+
+const std::vector<Tilemap::EdgeDraw>& Tilemap::edgeDraws() const {
+    if (drawsRevision_ != revision_) rebuildDraws();
+    return edgeDraws_;
+}
+
 // The grid's cells have no depth (cell size z = 0): every world z lies in layer z = 0.
 Vec3 Tilemap::cellToWorld(Vec3Int cell) const {
     return transform().position() + Vec3{static_cast<float>(cell.x), static_cast<float>(cell.y), 0};

@@ -34,6 +34,7 @@ using TileKindRef = std::shared_ptr<const TileKind>;
 
 class Tilemap final : public Component {
 public:
+    DrawKind drawKind() const override { return DrawKind::Tilemap; }
     // The kind at a cell, or null.
     const TileKind* getTile(Vec3Int cell) const;
     TileKindRef getTileRef(Vec3Int cell) const;
@@ -70,12 +71,30 @@ public:
     // Changes whenever a tile changes (renderers cache on it).
     uint64_t revision() const { return revision_; }
 
+    // What the render pass draws, rebuilt only when the tiles change: every tile with its
+    // chosen picture, rows from the top, and every shadowed edge of a floor cell.
+    struct TileDraw {
+        Vec3Int cell;
+        const TileKind* kind;
+        const Sprite* sprite;
+    };
+    struct EdgeDraw {
+        Vec3Int cell;
+        float angle;  // the shadow picture's rotation: 0 for a caster above, clockwise
+    };
+    const std::vector<TileDraw>& tileDraws() const;
+    const std::vector<EdgeDraw>& edgeDraws() const;
+
 private:
     void grow(Vec3Int cell);
+    void rebuildDraws() const;
     std::unordered_map<Vec3Int, TileKindRef> cells_;
     BoundsInt bounds_;
     bool boundsEmpty_ = true;
     uint64_t revision_ = 0;
+    mutable uint64_t drawsRevision_ = ~0ull;
+    mutable std::vector<TileDraw> tileDraws_;
+    mutable std::vector<EdgeDraw> edgeDraws_;
 };
 
 }  // namespace zelvane::platform

@@ -1,0 +1,87 @@
+// The real play scene, headless: a level drawn as text is laid by the turn engine and played
+// with scripted input at a fixed 60 Hz step.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/game_rules.h"
+#include "engine/level/ascii_level.h"
+#include "engine/level/palette.h"
+#include "engine/move.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "progress/game_data.h"
+#include "scenes/scenes.h"
+
+namespace zelvane::testing {
+
+inline constexpr float STEP = 1.0f / 60.0f;
+
+inline level::TilePalette gamePalette() {
+    const auto text = platform::Files::readText(ZELVANE_ASSET_DIR "/palette.json");
+    return level::loadPalette(text.value_or(""), "palette.json");
+}
+
+class PlayScene {
+public:
+    explicit PlayScene(const std::vector<std::string>& picture, level::AsciiLevelOptions options = {}) {
+        const auto data = std::filesystem::temp_directory_path() / "zelvane-engine-tests";
+        platform::Files::configure(ZELVANE_ASSET_DIR, data.string());
+        progress::GameData::turnDuration = 0.5f;
+        progress::GameData::restartCount = 0;
+        settings.palette = gamePalette();
+        settings.commandLineLevel = level::levelFromAscii(picture, options);
+        scenes::registerScenes(engine, settings);
+        engine.setScreenSize(450, 800);
+        engine.loadSceneNow("Game");
+        frame();  // start(): the level is laid and the turn engine started
+    }
+
+    engine::GameRules& rules() { return *engine.scene().findComponents<engine::GameRules>(true).front(); }
+    engine::Move& hero(int p = 0) { return *rules().heroMove[static_cast<size_t>(p)]; }
+    platform::Vec3Int heroCell(int p = 0) { return rules().cellOf(hero(p).EndPosition()); }
+    platform::Input& input() { return engine.input(); }
+    double now() { return engine.clock().now(); }
+
+    // One frame; keys pressed or released before it take effect in it.
+    void frame() {
+        engine.runFrame(STEP);
+        engine.input().newFrame();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    // Frames until `done` holds (false if it never does within `limit` frames).
+    bool until(const std::function<bool()>& done, int limit = 600) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            frame();
+        }
+        return done();
+    }
+    // Frames until the running turn's checks have run and the engine waits again.
+    bool untilWaiting(int limit = 600) {
+        return until([this] { return rules().nextTurnTime == engine::GameRules::NO_TURN; }, limit);
+    }
+    // One press of a key: held until a turn starts, then released and the turn played out.
+    int tap(platform::Key k) {
+        const int before = rules().turnCount;
+        input().keyDown(k);
+        until([&] { return rules().turnCount > before; }, 120);
+        input().keyUp(k);
+        untilWaiting();
+        return rules().turnCount - before;
+    }
+
+    scenes::SceneSettings settings;  // outlives the engine's scenes
+    platform::Engine engine;
+};
+
+}  // namespace zelvane::testing

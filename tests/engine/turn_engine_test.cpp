@@ -1,0 +1,202 @@
+// The turn engine driving the real play scene: the clock, the checks, the loop, pause and
+// resume, fades, leaving for the menu.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/events.h"
+#include "engine/turn_ticker.h"
+#include "play_scene.h"
+#include "platform/render/canvas.h"
+#include "platform/render/sprite_renderer.h"
+
+namespace zelvane::testing {
+namespace {
+
+using engine::EventTimeProgress;
+using engine::GameRules;
+using platform::Key;
+
+const std::vector<std::string> CORRIDOR = {
+    "##########",
+    "#S......E#",
+    "##########",
+};
+
+TEST(TurnEngine, ATurnStartsOnInputLastsTheTurnLengthAndEndsWithItsChecks) {
+    PlayScene s(CORRIDOR);
+    GameRules& r = s.rules();
+    EXPECT_TRUE(r.Started());
+    EXPECT_EQ(r.nextTurnTime, GameRules::NO_TURN);
+    EXPECT_FLOAT_EQ(progress::GameData::turnDuration, 0.45f);  // one hero
+
+    s.frames(10);
+    EXPECT_EQ(r.turnCount, 0);  // no input, no turn
+    ASSERT_TRUE(r.pause->enabled());
+
+    s.input().keyDown(Key::Right);
+    s.frame();
+    EXPECT_EQ(r.turnCount, 1);
+    const double started = r.nextTurnTime - 0.45;
+    EXPECT_NEAR(started, s.now(), 1e-6);
+    EXPECT_FALSE(r.pause->enabled());  // the world moves during the turn
+    EXPECT_TRUE(r.checksDone->isPending());
+    s.input().keyUp(Key::Right);
+
+    // The checks run in the first frame at or after the turn's end, then the engine waits.
+    s.until([&] { return !r.checksDone->isPending(); });
+    EXPECT_GE(s.now(), started + 0.45 - 1e-6);
+    EXPECT_LT(s.now(), started + 0.45 + STEP);
+    EXPECT_EQ(r.nextTurnTime, GameRules::NO_TURN);
+    EXPECT_TRUE(r.pause->enabled());
+    EXPECT_EQ(s.heroCell(), (platform::Vec3Int{2, 1, 0}));
+}
+
+TEST(TurnEngine, HoldingADirectionChainsTurnsWithoutPause) {
+    PlayScene s(CORRIDOR);
+    GameRules& r = s.rules();
+    std::vector<double> starts;
+    s.input().keyDown(Key::Right);
+    int seen = 0;
+    s.until([&] {
+        if (r.turnCount != seen) {
+            seen = r.turnCount;
+            starts.push_back(s.now());
+        }
+        return r.turnCount == 5;
+    });
+    ASSERT_EQ(starts.size(), 5u);
+    for (size_t i = 1; i < starts.size(); ++i) {
+        EXPECT_GE(starts[i] - starts[i - 1], 0.45 - 1e-6);
+        EXPECT_LE(starts[i] - starts[i - 1], 0.45 + STEP + 1e-6);  // at most one frame late
+    }
+    EXPECT_EQ(s.heroCell(), (platform::Vec3Int{6, 1, 0}));  // where turn 5 ends
+}
+
+TEST(TurnEngine, LoopProgressRisesThroughEachTurnAndWrapsAtTheLoopEnd) {
+    PlayScene s(CORRIDOR);
+    std::vector<float> seen;
+    auto sub = s.engine.events().listen<EventTimeProgress>(
+        [&](const EventTimeProgress& e) { seen.push_back(e.progress); });
+    s.input().keyDown(Key::Right);
+    s.until([&] { return s.rules().turnCount == 7; });
+    s.input().keyUp(Key::Right);
+    s.untilWaiting();
+    ASSERT_FALSE(seen.empty());
+    // Within turn k (1-based) the progress runs over [(k-1) mod 6, (k-1) mod 6 + 1] / 6,
+    // ending near 1 with turn 6 and starting again near 0 with turn 7.
+    float highest = 0;
+    size_t wrap = 0;
+    for (size_t i = 1; i < seen.size(); ++i) {
+        highest = std::max(highest, seen[i - 1]);
+        if (seen[i] < seen[i - 1] - 0.5f) wrap = i;
+    }
+    EXPECT_NEAR(highest, 1.0f, 0.05f);
+    ASSERT_GT(wrap, 0u);
+    EXPECT_LT(seen[wrap], 0.05f);
+    for (float p : seen) EXPECT_LE(p, 1.0f + 1e-4f);
+}
+
+TEST(TurnEngine, TheStartLightBrightensAsTheLoopEnds) {
+    PlayScene s(CORRIDOR);
+    platform::SpriteRenderer& light = *s.rules().startPosLight[0];
+    s.input().keyDown(Key::Right);
+    s.until([&] { return s.rules().turnCount == 2; });
+    const float early = light.color.a;
+    s.until([&] { return s.rules().turnCount == 5; });
+    s.input().keyUp(Key::Right);
+    s.untilWaiting();  // the end of turn 5: the loop is complete
+    EXPECT_LT(early, 0.01f);
+    EXPECT_GT(light.color.a, 0.9f);
+}
+
+TEST(TurnEngine, ATickWhileChecksArePendingWaitsForThem) {
+    PlayScene s(CORRIDOR);
+    GameRules& r = s.rules();
+    s.input().keyDown(Key::Right);
+    s.frame();
+    s.input().keyUp(Key::Right);
+    ASSERT_EQ(r.turnCount, 1);
+    r.Tick(0.45f);  // the previous turn's checks have not run yet
+    EXPECT_EQ(r.turnCount, 1);
+    s.until([&] { return r.turnCount == 2; });
+    EXPECT_EQ(r.turnCount, 2);  // run when the checks resolved, not lost
+}
+
+TEST(TurnEngine, FadesInAtLoadAndFadesOutBeforeTheNextLevel) {
+    PlayScene s(CORRIDOR);
+    auto* fade = s.rules().transitionFG->getComponent<platform::SpriteRenderer>();
+    ASSERT_NE(fade, nullptr);
+    s.frames(15);
+    EXPECT_FLOAT_EQ(fade->color.a, 0.0f);  // faded in after 0.2 s
+
+    bool done = false;
+    s.rules().FadeOut([&] { done = true; });
+    EXPECT_FLOAT_EQ(fade->color.a, 0.0f);
+    s.frames(6);
+    EXPECT_GT(fade->color.a, 0.0f);
+    EXPECT_FALSE(done);
+    s.frames(8);
+    EXPECT_TRUE(done);
+    EXPECT_FLOAT_EQ(fade->color.a, 1.0f);
+
+    s.rules().transitionFG.reset();
+    EXPECT_THROW(
+        {
+            try {
+                s.rules().FadeIn();
+            } catch (const std::logic_error& e) {
+                EXPECT_STREQ(e.what(), "transitionFG should have a value");
+                throw;
+            }
+        },
+        std::logic_error);
+}
+
+TEST(TurnEngine, EscapeLeavesForTheMenuAtOnce) {
+    PlayScene s(CORRIDOR);
+    s.engine.registerScene("LevelSelector", [](platform::Engine& e, platform::Scene&) { e.createObject("menu"); });
+    s.input().keyDown(Key::Escape);
+    s.frame();
+    EXPECT_EQ(s.engine.scene().name(), "LevelSelector");
+}
+
+class CountTicks final : public platform::Component, public engine::ITickable {
+public:
+    std::vector<double> at;
+    void Tick(float) override { at.push_back(engine().clock().now()); }
+};
+
+TEST(TurnEngine, TheTurnTickerTicksEveryTurnLengthOnceAKeyWasPressed) {
+    PlayScene s(CORRIDOR);
+    auto& o = s.engine.createObject("ticker");
+    auto& counter = o.addComponent<CountTicks>();
+    auto& ticker = o.addComponent<engine::TurnTicker>();
+    ticker.objects = {&counter};
+    progress::GameData::stepByStepMode = false;
+    s.frames(30);
+    EXPECT_TRUE(counter.at.empty());  // not before a key
+    s.input().keyDown(Key::M);
+    s.frame();
+    s.input().keyUp(Key::M);
+    s.frames(60);
+    ticker.Stop();
+    s.frames(60);
+    progress::GameData::stepByStepMode = true;
+    ASSERT_EQ(counter.at.size(), 3u);  // 61 frames of 1/60 s with a turn of 0.45 s
+    EXPECT_NEAR(counter.at[1] - counter.at[0], 0.45 + STEP, STEP);
+
+    // An entry that cannot be ticked fails that frame's ticks (logged), not the game.
+    platform::LogCapture logs;
+    auto* notTickable = o.getComponent<engine::TurnTicker>();
+    ticker.objects = {notTickable, &counter};
+    progress::GameData::stepByStepMode = false;
+    s.input().keyDown(Key::M);
+    s.frame();
+    progress::GameData::stepByStepMode = true;
+    EXPECT_EQ(logs.count(platform::LogLevel::Error), 1);
+    EXPECT_EQ(counter.at.size(), 3u);
+}
+
+}  // namespace
+}  // namespace zelvane::testing
