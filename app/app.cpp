@@ -95,6 +95,7 @@ struct App::Impl {
     int status = 0;
     std::unique_ptr<MoveReplay> replay;
     bool replayReported = false;
+    int framesAfterReplay = 0;
 
     ~Impl() {
         engine.setRenderer(nullptr);
@@ -209,6 +210,8 @@ struct App::Impl {
         if (replay) {
             if (!replay->done()) return true;
             reportReplay();
+            // With --frames, the scene plays on that many frames (a screenshot of the result).
+            if (options.frames > 0 && ++framesAfterReplay < options.frames) return true;
         } else {
             const int wanted = options.frames > 0 ? options.frames : DEFAULT_HEADLESS_FRAMES;
             if (frames < wanted) return true;

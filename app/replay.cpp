@@ -135,11 +135,17 @@ int MoveReplay::exitStatus(platform::Engine& e) const {
 std::string MoveReplay::report(platform::Engine& e) const {
     const GameRules* rules = this->rules(e);
     const char* names[] = {"won", "lost", "playing"};
-    std::string heroes;
+    std::string heroes, spotter;
     std::array<int, 2> echoes{0, 0};
     int turns = 0, keys = 0, remaining = 0;
     if (rules != nullptr) {
-        turns = rules->turnCount;
+        // The turn of the win or loss (turns played after a win do not count).
+        turns = rules->endTurn >= 0 ? rules->endTurn : rules->turnCount;
+        const engine::SpotterInfo& s = rules->lastSpotter;
+        if (rules->IsLost() && s.kind == engine::SpotterInfo::Kind::Echo)
+            spotter = fmt::format(", \"spotter\": {{\"kind\": \"echo\", \"player\": {}, \"index\": {}}}", s.player, s.index);
+        else if (rules->IsLost() && s.kind == engine::SpotterInfo::Kind::DocM)
+            spotter = fmt::format(", \"spotter\": {{\"kind\": \"docm\", \"index\": {}}}", s.index);
         keys = rules->KeysTaken();
         remaining = rules->remainingCollectibles();
         for (int p = 0; p < rules->playerCount; ++p) {
@@ -153,8 +159,8 @@ std::string MoveReplay::report(platform::Engine& e) const {
     }
     return fmt::format(
         "{{\"outcome\": \"{}\", \"turns\": {}, \"heroes\": [{}], \"keysTaken\": {}, "
-        "\"remainingCollectibles\": {}, \"echoes\": [{}, {}]}}",
-        names[static_cast<int>(outcome(e))], turns, heroes, keys, remaining, echoes[0], echoes[1]);
+        "\"remainingCollectibles\": {}, \"echoes\": [{}, {}]{}}}",
+        names[static_cast<int>(outcome(e))], turns, heroes, keys, remaining, echoes[0], echoes[1], spotter);
 }
 
 }  // namespace zelvane::app

@@ -42,7 +42,9 @@ public:
 
     Outcome outcome(platform::Engine& engine) const;
     // {"outcome": ..., "turns": n, "heroes": [[x, y], ...], "keysTaken": n,
-    //  "remainingCollectibles": n, "echoes": [n, n]}
+    //  "remainingCollectibles": n, "echoes": [n, n]} and, when lost, "spotter": {"kind":
+    //  "echo", "player": p, "index": i} or {"kind": "docm", "index": i} (oldest first).
+    // "turns" is the turn of the win or the loss once there is one.
     std::string report(platform::Engine& engine) const;
     // 0 won, 1 lost, 2 still playing.
     int exitStatus(platform::Engine& engine) const;

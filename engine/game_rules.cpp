@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/doc_m.h"
 #include "engine/input_bindings.h"
 #include "engine/level/doc_m_record.h"
 #include "engine/level/level_file.h"
@@ -80,7 +81,16 @@ void GameRules::update() {
         e.events().trigger(EventTimeProgress{progress});
         for (auto& light : startPosLight)
             if (auto* s = light.get()) s->color.a = Easing::quintIn(std::min(progress, 1.0f));
+        if (auto* light = docMInitLight.get(); light && docM) {
+            // Doc M's own loop: shifted by his offset (the remainder keeps the offset's sign).
+            float q = progress + static_cast<float>(docM->data.offset % L) / static_cast<float>(L);
+            if (q > 1.1f) q -= 1;
+            light->color.a = Easing::quintIn(std::min(q, 1.0f));
+        }
     }
+
+    // Walkers take the capsules and keys they step on once their move is half played.
+    if (started && std::isfinite(nextTurnTime) && !pickupsDone_ && now - turnStartTime_ >= D / 2) collectPickups();
 
     // 5. The end of a running turn: its checks, the automatic turns after a win.
     double t = nextTurnTime;
@@ -146,14 +156,19 @@ void GameRules::turnStep(float turnDuration) {
     // 2. The heroes: recorded, then their plans resolved.
     for (int p = 0; p < playerCount; ++p)
         if (!IsOver() && !finished[static_cast<size_t>(p)]) TickHero(turnDuration, p);
-    // 3.-6. Doc M, the echoes, the doors and the teleporters take their turn here once the
-    // time loop's mechanics exist.
+    // 3. Doc M. 4. The echoes. 5. The doors. 6. The teleporters (finished heroes too).
+    TickDocMMoves();
+    for (int p = 0; p < playerCount; ++p) TickClonesMoves(p);
+    TickDoors();
+    for (int p = 0; p < playerCount; ++p) TickMolecularDisassemblers(p);
     // 7. Loop end.
     if (turnCount % turnBeforeLoop == 0) RewindTime(turnDuration);
     // 8.-10.
     ResumeAnimations();
     checksDone = platform::Promise<void>();
-    nextTurnTime = engine().clock().now() + turnDuration;
+    turnStartTime_ = engine().clock().now();
+    pickupsDone_ = false;
+    nextTurnTime = turnStartTime_ + turnDuration;
 }
 
 std::optional<Vec3> GameRules::TickHero(float turnDuration, int p) {
@@ -168,15 +183,26 @@ std::optional<Vec3> GameRules::TickHero(float turnDuration, int p) {
 }
 
 void GameRules::RewindTime(float turnDuration) {
-    // A new echo of each hero appears at its start here once echoes exist; the heroes stay.
+    // The heroes stay where they are; the loop end only adds echoes.
+    for (int p = 0; p < playerCount; ++p) createClone(p);
     InitAnimations(turnDuration);
     // Dialog bubbles move on to their new targets here once dialogs exist.
 }
 
 void GameRules::DoChecks(std::optional<platform::Promise<void>>& checks) {
-    // The lose and win checks of each hero still playing (before and after the echoes turn
-    // to face their next step) and the echoes' and Doc M's re-facing run here once the rules
-    // of the time loop exist.
+    if (!pickupsDone_) collectPickups();
+    auto heroChecks = [this] {
+        for (int p = 0; p < playerCount; ++p) {
+            if (IsLost() || IsWon() || finished[static_cast<size_t>(p)]) continue;
+            if (const Move* m = heroMove[static_cast<size_t>(p)].get())
+                CheckEndConditions(m->EndPosition(), m->LastPosition(), 0, p);
+        }
+    };
+    // Twice: with the walkers' facing during the move, then with their next step's.
+    heroChecks();
+    TickDocMOrientation();
+    for (int p = 0; p < playerCount; ++p) TickClonesOrientation(p);
+    heroChecks();
     if (checks && checks->isPending()) checks->resolve();
 }
 
@@ -284,81 +310,16 @@ bool GameRules::isDoorOpen(Vec3Int cell) const {
     return true;
 }
 
-bool GameRules::isHeroStuckByADoor(Vec3) const {
-    // A hero is held in a jammed doorway once the door rules exist.
-    return false;
-}
-
-// --- set-up -------------------------------------------------------------------------------
-
-void GameRules::awake() {
-    FadeIn();
-    for (size_t p = 0; p < 2; ++p) {
-        path[p] = std::make_shared<std::vector<Vec3>>();
-        teleportations[p] = std::make_shared<std::vector<std::optional<Vec3>>>();
-        orientations[p] = std::make_shared<std::vector<Orientation>>();
-    }
-    // The pools of echoes, speech bubbles and teleport effects are made here once those
-    // exist.
-    if (gotoNextLevel) {
-        Ref<GameRules> self(this);
-        gotoNextLevel->onClick.push_back([self] {
-            if (self) self->GotoNextLevel();
-        });
-    }
-}
-
-void GameRules::start() {
-    for (auto& h : heroMove)
-        if (h && h->character) h->character->setActive(false);
-    docMParent = &engine().createObject("DocMParent");
-    if (tilemap) animatedDecorations = tilemap->material;
-    // The player's lifetime turn total comes from the progress record once it exists.
-    globalTurnCount = 0;
-    InitPlayMode();
-}
-
-void GameRules::InitPlayMode() {
-    started = false;
-    std::optional<level::LevelData> level = commandLineLevel;
-    if (!level && !defaultLevel.empty()) {
-        const auto text = platform::Files::readAsset(defaultLevel);
-        if (!text) {
-            platform::log::error("Asset {} could not be loaded.", defaultLevel);
-            return;
-        }
-        try {
-            level = level::parseLevel(*text, defaultLevel);
-            level->path = defaultLevel;
-            level->id = level::LevelData::AssetPathToId(defaultLevel);
-        } catch (const std::exception& e) {
-            platform::log::error("{}", e.what());
-            return;
-        }
-    }
-    if (!level || !tilemap) return;
-    try {
-        levelData = std::move(level);
-        level::LevelData::updateMap(*levelData, *tilemap, platform::Matrix4x4::identity());
-        StartLevel(tilemap->gameObject());
-    } catch (const std::exception& e) {
-        platform::log::error("{}", e.what());
-    }
-}
-
-void GameRules::StartLevel(GameObject& map) {
-    // The progress record (which keys were already earned) is read first once it exists.
-    InitGame(map);
-}
+// --- set-up: the level laid, the heroes placed ------------------------------------------
 
 void GameRules::InitGame(GameObject& map) {
     InitMap(map);
     InitPlayerCount();
     turnCount = 0;
     nextTurnTime = NO_TURN;
-    // Capsules and keys are wired to their pickups here once they exist.
+    wirePickups();
     engine().events().trigger(EventTimeProgress{0});
-    // The exits open at once in a level without capsules, once capsules exist.
+    updateEndColor();  // a level without capsules opens its exits at once
 
     for (int p = 0; p < 2; ++p) {
         const auto i = static_cast<size_t>(p);
@@ -402,8 +363,16 @@ void GameRules::InitGame(GameObject& map) {
         path[i]->push_back(at);
         teleportations[i]->push_back(std::nullopt);
     }
-    // Doc M's first instances, the dialog bubbles and the echo speech spots are set up here
-    // once they exist.
+    if (DocM* d = docM.get(); d && d->gameObject().activeInHierarchy() && docMParent) {
+        d->createDocs(0, turnBeforeLoop, *docMParent, START_POS_OFFSET[0] - Vec3{0.5f, 0.5f, 0});
+        docMInitLight = d->gameObject().getComponentInChildren<platform::SpriteRenderer>();
+        if (auto* light = docMInitLight.get(); light && !d->data.path.empty()) {
+            const Vec3 first = d->data.path.front();
+            auto& at = light->transform();
+            at.setPosition({first.x, first.y, at.position().z});
+        }
+    }
+    // The dialog bubbles and the echo speech spots are set up here once dialogs exist.
     started = true;
 }
 
@@ -428,13 +397,13 @@ void GameRules::InitMap(GameObject& map) {
         endGridPos[1] = cellOf(endPosition[1]->transform().position());
     }
     // Doc M: a level without a route has none.
-    if (GameObject* d = first("DocM")) {
-        if (auto* route = d->getComponent<level::DocMRecord>()) {
-            if (route->data.path.empty())
-                d->setActive(false);
-            else if (route->data.path.size() != route->data.orientations.size())
-                platform::log::error("Path and orientations lists should be the same length");
-        }
+    if (GameObject* d = first("DocM"))
+        if (auto* doc = d->getComponent<DocM>()) docM = doc;
+    if (DocM* d = docM.get()) {
+        if (d->data.path.empty())
+            d->gameObject().setActive(false);
+        else if (d->data.path.size() != d->data.orientations.size())
+            platform::log::error("Path and orientations lists should be the same length");
     }
 }
 

@@ -19,6 +19,7 @@
 #include "engine/level/level_data.h"
 #include "engine/move.h"
 #include "engine/object_pool.h"
+#include "engine/path_follower.h"
 #include "platform/game_object.h"
 #include "platform/math.h"
 #include "platform/object.h"
@@ -35,12 +36,27 @@ namespace zelvane::presentation {
 class DriverLock;
 class JoystickUpdater;
 }  // namespace zelvane::presentation
+namespace zelvane::progress {
+class PersistentDataHolder;
+}
 
 namespace zelvane::engine {
 
 using platform::Ref;
 using platform::Vec3;
 using platform::Vec3Int;
+
+class DocM;
+class TriggerScript;
+
+// What caught the hero: an echo of a player (its index among that player's echoes, oldest
+// first) or an instance of Doc M (its index, oldest first).
+struct SpotterInfo {
+    enum class Kind { None, Echo, DocM };
+    Kind kind = Kind::None;
+    int player = 0;
+    int index = 0;
+};
 
 class GameRules final : public platform::Component, public ITickable {
 public:
@@ -62,6 +78,7 @@ public:
     Ref<platform::UIImage> pause;  // shown while the world is paused
     Ref<platform::GameObject> dialogs;
     std::shared_ptr<platform::Material> animatedTP;  // teleporter pads' material
+    int echoSortingOrder = 11;  // drawing order of the echoes' bodies (just above the heroes)
     int turnBeforeLoop = 6;
     int playerCount = 1;
     std::array<Vec3, 2> START_POS_OFFSET{Vec3{0.5f, 0.7f, 0}, Vec3{0.6f, 0.8f, 0}};
@@ -85,11 +102,17 @@ public:
     std::array<std::shared_ptr<std::vector<level::Orientation>>, 2> orientations;
     level::Orientation initialOrientation = level::Orientation::DOWN;
     std::optional<level::LevelData> levelData;
+    // The player's progress record as read when the level started (which keys were earned).
+    std::shared_ptr<const progress::PersistentDataHolder> progressRecord;
     std::array<Ref<platform::GameObject>, 2> startPosition, endPosition;
     std::array<Vec3Int, 2> startGridPos{}, endGridPos{};
     std::array<Ref<platform::SpriteRenderer>, 2> startPosLight;
     Ref<platform::SpriteRenderer> spotterHighlight;
+    Ref<DocM> docM;
     Ref<platform::GameObject> docMParent;
+    std::vector<Ref<PathFollower>> entityList;  // scratch list of spotters
+    SpotterInfo lastSpotter;                    // what caused the loss
+    int endTurn = -1;                           // the turn in which the level was won or lost
     Ref<platform::SpriteRenderer> docMInitLight;
     std::shared_ptr<platform::Material> animatedDecorations;
     std::array<std::unique_ptr<GameObjectArrayPool>, 2> heroPool;
@@ -135,6 +158,42 @@ public:
     // Records hero p (facing, then position) and resolves its planned move.
     std::optional<Vec3> TickHero(float turnDuration, int playerId);
 
+    // --- echoes (the time loop) -----------------------------------------------------------
+    // A new echo of player p at p's start, replaying p's recording from its first turn.
+    platform::GameObject& createClone(int playerId);
+    void TickClonesMoves(int playerId);
+    void TickClonesOrientation(int playerId);
+    // Where every walker ends the current turn: active echoes of each player, active Doc M
+    // instances, then the heroes (their planned ends, before any teleport).
+    std::vector<Vec3> FindWalkersEndTurnPositions() const;
+
+    // --- doors, capsules, keys ------------------------------------------------------------
+    void TickDoors();
+    void takeCollectible(TriggerScript& source, int playerId);
+    void takeKey(TriggerScript& source, int playerId);
+    // Opens the exits once no capsule remains.
+    void updateEndColor();
+
+    // --- teleporters ----------------------------------------------------------------------
+    static platform::GameObject* getNextTP(platform::GameObject& molecularDisassembler,
+                                           platform::GameObject& currentTP);
+    void TickMolecularDisassemblers(int playerId);
+    void AnimateTP(Vec3 origin, Vec3 destination, platform::GameObject& entity);
+
+    // --- Doc M ----------------------------------------------------------------------------
+    void TickDocMMoves();
+    void TickDocMOrientation();
+
+    // --- winning and losing ---------------------------------------------------------------
+    void CheckEndConditions(Vec3 heroPos, Vec3 heroPrevPos, int turnOffset, int playerId);
+    void checkLoseConditions(Vec3Int heroCurrGridPos, Vec3Int heroPrevGridPos, int turnOffset);
+    void checkWinConditions(Vec3Int lastHeroGridPos, int playerId);
+    void FindSpotters(std::vector<Ref<PathFollower>>& list) const;
+    bool heroCanSeeAt(Vec3Int cell) const;
+    void TriggerWin();
+    void TriggerLose(PathFollower& spotter);
+    void AnimateRecaps(std::vector<platform::GameObject*> recaps);
+
     // --- set-up ---------------------------------------------------------------------------
     void InitPlayMode();
     void StartLevel(platform::GameObject& map);
@@ -153,6 +212,18 @@ protected:
 
 private:
     void turnStep(float turnDuration);
+    // Walkers that ended this turn's move on a capsule or key take it (once per turn, in the
+    // second half of the turn's move and always before its checks).
+    void collectPickups();
+    void wirePickups();
+    // A key of this level was earned in an earlier win.
+    bool keyEarned(const std::string& levelId) const;
+    SpotterInfo describe(const PathFollower& spotter) const;
+    // The pools of echoes, speech bubbles and teleport effects, at scene load.
+    void createPools();
+    double turnStartTime_ = 0;
+    bool pickupsDone_ = true;
+    double sceneLoadTime_ = 0;
     void RewindTime(float turnDuration);
     void fade(bool in, std::function<void()> callback);
     std::vector<platform::GameObject*> fadeSprites() const;

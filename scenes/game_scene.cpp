@@ -17,6 +17,7 @@
 #include "presentation/driver_lock.h"
 #include "presentation/joystick_updater.h"
 #include "scenes/level_objects.h"
+#include "scenes/panels.h"
 #include "scenes/style.h"
 #include "scenes/walkers.h"
 
@@ -146,15 +147,7 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     GameObject& panels = engine.createObject("Panels");
     Canvas& panelsCanvas = panels.addComponent<Canvas>();
     panelsCanvas.sortingOrder = 30;
-    GameObject& levelClear = engine.createObject("LevelClear", &panels);
-    levelClear.addComponent<RectTransform>().stretch();
-    levelClear.setActive(false);
-    GameObject& nextObject = engine.createObject("Next", &levelClear);
-    nextObject.addComponent<RectTransform>().place({0.5f, 0.3f}, {0, 0}, {180, 56});
-    auto& next = nextObject.addComponent<UIButton>();
-    GameObject& paradox = engine.createObject("Paradox", &panels);
-    paradox.addComponent<RectTransform>().stretch();
-    paradox.setActive(false);
+    const ResultScreens results = buildResultScreens(panels);
 
     // --- camera and the screen fade -----------------------------------------------------
     GameObject& cameraObject = engine.createObject("Main Camera");
@@ -202,9 +195,10 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     auto& rules = rulesObject.addComponent<engine::GameRules>();
     rules.tilemap = &tilemap;
     rules.mapObjects = &map;
-    rules.levelClear = &levelClear;
-    rules.gotoNextLevel = &next;
-    rules.paradox = &paradox;
+    rules.levelClear = results.levelClear;
+    rules.gotoNextLevel = results.next;
+    rules.paradox = results.paradox;
+    connectResultScreens(results, rules);
     rules.transitionFG = &fade;
     rules.pause = &pause;
     rules.driverLock = &lock;

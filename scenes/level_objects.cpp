@@ -4,12 +4,18 @@
 // group's children are its pads.
 #include "scenes/level_objects.h"
 
+#include "engine/doc_m.h"
 #include "engine/level/asset_provider.h"
-#include "engine/level/doc_m_record.h"
+#include "engine/trigger_script.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
+#include "platform/render/line_renderer.h"
 #include "platform/render/sprite_renderer.h"
+#include "presentation/driver_door.h"
+#include "presentation/driver_tpvfx.h"
+#include "presentation/self_animated.h"
 #include "scenes/style.h"
+#include "scenes/walkers.h"
 
 namespace zelvane::scenes {
 
@@ -28,6 +34,34 @@ SpriteRenderer& addSprite(GameObject& o, const char* path, int order, float size
 
 GameObject& part(GameObject& parent, const char* name) { return parent.engine().createObject(name, &parent); }
 
+// Pictures "objects/<stem>_0.svg" .. "_<count - 1>.svg" (or just "objects/<stem>.svg").
+std::vector<Sprite> frames(const std::string& stem, int count, float size = 1) {
+    std::vector<Sprite> out;
+    if (count == 0) {
+        out.push_back(Sprite{"objects/" + stem + ".svg", {size, size}});
+        return out;
+    }
+    for (int i = 0; i < count; ++i) out.push_back(Sprite{"objects/" + stem + "_" + std::to_string(i) + ".svg", {size, size}});
+    return out;
+}
+
+presentation::SelfAnimated& animate(GameObject& o, std::vector<presentation::Animation> clips, const char* first,
+                                    float duration) {
+    auto& a = o.addComponent<presentation::SelfAnimated>();
+    a.animations = std::move(clips);
+    a.animationDurationInSec = duration;
+    a.Play(first, duration);
+    return a;
+}
+
+// A pickup: idle shimmer, and the trigger that walkers set off by stepping on its cell.
+void pickup(GameObject& root, const char* tag, const char* stem) {
+    root.setTag(tag);
+    addSprite(root, (std::string("objects/") + stem + "_0.svg").c_str(), style::ORDER_PICKUP, 0.8f);
+    animate(root, {{"CollectibleIddle", frames(stem, 4, 0.8f)}}, "CollectibleIddle", 1.2f);
+    part(root, "trigger").addComponent<engine::TriggerScript>();
+}
+
 }  // namespace
 
 void registerLevelObjectTemplates(Engine& engine) {
@@ -45,25 +79,33 @@ void registerLevelObjectTemplates(Engine& engine) {
         addSprite(part(root, "frame"), "objects/exit_frame.svg", style::ORDER_FLOOR_DECAL);
         GameObject& gate = part(root, "gate");
         addSprite(gate, "objects/exit_gate_locked.svg", style::ORDER_GATE);
+        auto& a = animate(gate, {{"default", frames("exit_gate_locked", 0)}, {"opening", frames("exit_gate_open", 4)}},
+                          "default", 0.25f);
+        a.Pause();
         gate.addComponent<BoxCollider2D>();  // enabled: locked
     });
 
-    engine.registerTemplate("Collectible", [](GameObject& root) {
-        root.setTag("Collectible");
-        addSprite(root, "objects/capsule_0.svg", style::ORDER_PICKUP, 0.8f);
-    });
-
-    engine.registerTemplate("Key", [](GameObject& root) {
-        root.setTag("Key");
-        addSprite(root, "objects/key_0.svg", style::ORDER_PICKUP, 0.8f);
-    });
+    engine.registerTemplate("Collectible", [](GameObject& root) { pickup(root, "Collectible", "capsule"); });
+    engine.registerTemplate("Key", [](GameObject& root) { pickup(root, "Key", "key"); });
 
     engine.registerTemplate("Door", [](GameObject& root) {
         root.setTag("Door");
-        addSprite(part(root, "trigger"), "objects/plate.svg", style::ORDER_FLOOR_DECAL).color = style::PLATE_IDLE;
+        GameObject& plate = part(root, "trigger");
+        addSprite(plate, "objects/plate.svg", style::ORDER_FLOOR_DECAL).color = style::PLATE_IDLE;
+        animate(plate, {{"default", frames("plate", 0)}}, "default", 0.5f);
         GameObject& leaf = part(root, "door");
         addSprite(leaf, "objects/door_default.svg", style::ORDER_DOOR).color = style::PLATE_IDLE;
+        animate(leaf,
+                {{"default", frames("door_default", 0)},
+                 {"opening", frames("door_opening", 4)},
+                 {"closing", frames("door_closing", 4)},
+                 {"stuck", frames("door_stuck", 2)}},
+                "default", 0.5f);
         leaf.addComponent<BoxCollider2D>();  // enabled: closed
+        auto& driver = root.addComponent<presentation::DriverDoor>();
+        driver.trigger = &plate;
+        driver.door = &leaf;
+        driver.triggerActivatedColor = style::PLATE_ACTIVE;
     });
 
     engine.registerTemplate("Pad", [](GameObject& root) {
@@ -80,9 +122,34 @@ void registerLevelObjectTemplates(Engine& engine) {
 
     engine.registerTemplate("DocM", [](GameObject& root) {
         root.setTag("DocM");
-        root.addComponent<level::DocMRecord>();
+        root.addComponent<engine::DocM>().instanceTemplate = "DocMEntity";
         auto& light = addSprite(part(root, "light"), "objects/docm_marker.svg", style::ORDER_FLOOR_GLOW, 1.3f);
         light.blend = BlendMode::Additive;
+    });
+}
+
+void registerActorTemplates(Engine& engine) {
+    engine.registerTemplate("Echo", [](GameObject& root) {
+        root.setTag("Player");
+        buildWalkerBody(root, "echo", false);
+    });
+    engine.registerTemplate("Echo2", [](GameObject& root) {
+        root.setTag("Player");
+        buildWalkerBody(root, "echo2", false);
+    });
+    engine.registerTemplate("DocMEntity", [](GameObject& root) {
+        root.setTag("DocMEntity");
+        buildWalkerBody(root, "docm", true);
+    });
+    engine.registerTemplate("TeleportEffect", [](GameObject& root) {
+        auto& beam = root.addComponent<platform::LineRenderer>();
+        beam.positions = {{}, {}};
+        beam.width = 0.16f;
+        beam.startColor = {0.75f, 0.5f, 1.0f, 0.2f};
+        beam.endColor = {0.9f, 0.8f, 1.0f, 0.95f};
+        beam.sortingOrder = style::ORDER_EFFECT;
+        beam.blend = BlendMode::Additive;
+        root.addComponent<presentation::DriverTPVFX>();
     });
 }
 
@@ -96,6 +163,10 @@ void assignLevelObjectTemplates(level::SceneAssets& a) {
     a.disassemblerTemplate = "MolecularDisassembler";
     a.disassemblerPadTemplate = "Pad";
     a.docMTemplate = "DocM";
+    a.heroOneEchoTemplate = "Echo";
+    a.heroTwoEchoTemplate = "Echo2";
+    a.docMInstanceTemplate = "DocMEntity";
+    a.teleportEffectTemplate = "TeleportEffect";
     a.start2Color = style::START2_TINT;
 }
 

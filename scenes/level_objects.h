@@ -12,6 +12,8 @@ struct SceneAssets;
 namespace zelvane::scenes {
 
 void registerLevelObjectTemplates(platform::Engine& engine);
+// The walkers other than the heroes (echoes, Doc M's instances) and the teleport effect.
+void registerActorTemplates(platform::Engine& engine);
 // Names the templates above in the asset provider's settings.
 void assignLevelObjectTemplates(level::SceneAssets& assets);
 

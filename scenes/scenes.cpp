@@ -9,6 +9,7 @@ namespace zelvane::scenes {
 
 void registerScenes(platform::Engine& engine, const SceneSettings& settings) {
     registerLevelObjectTemplates(engine);
+    registerActorTemplates(engine);
     engine.registerScene("Game", [&settings](platform::Engine& e, platform::Scene&) {
         buildGameScene(e, settings);
     });

@@ -29,5 +29,11 @@ inline constexpr Color TEXT_DIM{0.55f, 0.63f, 0.8f, 1};
 inline constexpr Color PAD_ONE{1.0f, 0.72f, 0.4f, 0.9f};   // hero one's pad, warm
 inline constexpr Color PAD_TWO{0.35f, 0.92f, 0.8f, 0.9f};  // hero two's pad, teal
 inline constexpr Color PAUSE_TINT{0.55f, 0.7f, 1.0f, 0.18f};  // the world stands still
+inline constexpr Color PANEL_DIM{0.01f, 0.02f, 0.05f, 0.55f};
+inline constexpr Color GOLD{1.0f, 0.82f, 0.35f, 1};
+inline constexpr Color BUTTON{1.0f, 0.74f, 0.38f, 1};
+inline constexpr Color BUTTON_TEXT{0.16f, 0.09f, 0.03f, 1};
+inline constexpr Color PARADOX{1.0f, 0.42f, 0.56f, 1};
+inline constexpr Color PARADOX_TINT{1.0f, 0.2f, 0.35f, 0.55f};
 
 }  // namespace zelvane::scenes::style

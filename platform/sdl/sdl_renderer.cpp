@@ -169,21 +169,28 @@ TTF_Font* SdlRenderer::font(int pixelSize, bool bold) {
     return f;
 }
 
-SdlRenderer::Cached* SdlRenderer::text(std::string_view str, int pixelSize, bool bold, int wrapWidth) {
+SdlRenderer::Cached* SdlRenderer::text(std::string_view str, int pixelSize, bool bold, int wrapWidth, TextAlign align) {
+    TTF_Font* f = font(pixelSize, bold);
+    if (f == nullptr) return nullptr;
+    const std::string s(str);
+    // A single line that fits needs no wrapping: its texture is exactly as wide as the text.
+    if (wrapWidth > 0 && s.find('\n') == std::string::npos) {
+        int w = 0, h = 0;
+        if (TTF_SizeUTF8(f, s.c_str(), &w, &h) == 0 && w <= wrapWidth) wrapWidth = 0;
+    }
     std::string key;
     key.reserve(str.size() + 24);
     key.append(str).append("\x1f").append(std::to_string(pixelSize)).append(bold ? "b" : "r");
-    key.append(std::to_string(wrapWidth));
+    key.append(std::to_string(wrapWidth)).append(1, static_cast<char>('0' + static_cast<int>(align)));
     if (auto it = texts_.find(key); it != texts_.end()) {
         it->second.lastUsed = frame_;
         return &it->second;
     }
-    TTF_Font* f = font(pixelSize, bold);
-    if (f == nullptr) return nullptr;
-    const std::string s(str);
     const SDL_Color white{255, 255, 255, 255};
     const bool multiline = wrapWidth > 0 || s.find('\n') != std::string::npos;
-    TTF_SetFontWrappedAlign(f, TTF_WRAPPED_ALIGN_CENTER);
+    TTF_SetFontWrappedAlign(f, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                               : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                           : TTF_WRAPPED_ALIGN_CENTER);
     SDL_Surface* surf = multiline ? TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), white,
                                                                    static_cast<Uint32>(std::max(0, wrapWidth)))
                                   : TTF_RenderUTF8_Blended(f, s.c_str(), white);
@@ -197,8 +204,9 @@ SdlRenderer::Cached* SdlRenderer::text(std::string_view str, int pixelSize, bool
 
 Vec2 SdlRenderer::measureText(std::string_view str, float pixelSize, bool bold, float wrapWidth) {
     if (str.empty()) return {};
+    // Alignment changes where lines sit, not the size: measure as centred.
     Cached* c = text(str, std::clamp(static_cast<int>(std::lround(pixelSize)), 4, 400), bold,
-                     static_cast<int>(wrapWidth));
+                     static_cast<int>(wrapWidth), TextAlign::Center);
     if (c == nullptr) return {0.55f * pixelSize * static_cast<float>(str.size()), 1.2f * pixelSize};
     return {static_cast<float>(c->width), static_cast<float>(c->height)};
 }
@@ -206,7 +214,7 @@ Vec2 SdlRenderer::measureText(std::string_view str, float pixelSize, bool bold, 
 void SdlRenderer::drawText(const TextDraw& d) {
     if (d.text.empty()) return;
     Cached* c = text(d.text, std::clamp(static_cast<int>(std::lround(d.pixelSize)), 4, 400), d.bold,
-                     static_cast<int>(d.wrapWidth));
+                     static_cast<int>(d.wrapWidth), d.align);
     if (c == nullptr) return;
     SDL_SetTextureBlendMode(c->texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(c->texture, channel(d.color.r), channel(d.color.g), channel(d.color.b));

@@ -55,7 +55,7 @@ private:
         uint64_t lastUsed = 0;
     };
     Cached* picture(const std::string& path, int width, int height);
-    Cached* text(std::string_view text, int pixelSize, bool bold, int wrapWidth);
+    Cached* text(std::string_view text, int pixelSize, bool bold, int wrapWidth, TextAlign align);
     TTF_Font* font(int pixelSize, bool bold);
 
     SDL_Renderer* renderer_;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/replay.h"
 #include "engine/game_rules.h"
 #include "engine/level/ascii_level.h"
 #include "engine/level/palette.h"
@@ -78,6 +79,18 @@ public:
         input().keyUp(k);
         untilWaiting();
         return rules().turnCount - before;
+    }
+
+    // Plays move strings exactly as `zelvane --headless --moves` does; the report line.
+    std::string replay(const std::string& moves1, const std::string& moves2 = "") {
+        app::MoveReplay r(moves1, moves2);
+        for (int i = 0; i < 100000 && !r.done(); ++i) {
+            engine.input().newFrame();
+            r.feed(engine, STEP);
+            engine.runFrame(STEP);
+        }
+        engine.input().newFrame();
+        return r.report(engine);
     }
 
     scenes::SceneSettings settings;  // outlives the engine's scenes

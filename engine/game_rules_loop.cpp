@@ -1,0 +1,512 @@
+// The rules of the time loop on GameRules: echoes, doors, capsules and keys, teleporters,
+// Doc M, and winning and losing.
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/doc_m.h"
+#include "engine/game_rules.h"
+#include "engine/move_helpers.h"
+#include "engine/trigger_script.h"
+#include "engine/level/asset_provider.h"
+#include "platform/collider.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/canvas.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/text_mesh.h"
+#include "platform/render/tilemap.h"
+#include "presentation/animation/animations.h"
+#include "presentation/animation/easing.h"
+#include "presentation/animation/tweens.h"
+#include "presentation/driver_door.h"
+#include "presentation/driver_tpvfx.h"
+#include "presentation/joystick_updater.h"
+#include "presentation/self_animated.h"
+#include "progress/game_data.h"
+
+namespace zelvane::engine {
+
+using level::Orientation;
+using platform::GameObject;
+using progress::GameData;
+namespace Easing = animation::Easing;
+namespace Animations = animation::Animations;
+
+namespace {
+constexpr int ECHO_POOL = 100, SPEECH_POOL = 100, TP_VFX_POOL = 10;
+}
+
+void GameRules::createPools() {
+    sceneLoadTime_ = engine().clock().now();
+    const level::SceneAssets& assets = level::AssetProvider::shared();
+    platform::Engine& e = engine();
+    const std::string* echo[2] = {&assets.heroOneEchoTemplate, &assets.heroTwoEchoTemplate};
+    for (size_t p = 0; p < 2; ++p)
+        if (level::AssetProvider::supplies(e, *echo[p]))
+            heroPool[p] = std::make_unique<GameObjectArrayPool>(e, *echo[p], ECHO_POOL);
+    if (level::AssetProvider::supplies(e, assets.speechBubbleTemplate))
+        speechPool = std::make_unique<GameObjectArrayPool>(e, assets.speechBubbleTemplate, SPEECH_POOL);
+    if (level::AssetProvider::supplies(e, assets.teleportEffectTemplate))
+        tpVfxPool = std::make_unique<GameObjectArrayPool>(e, assets.teleportEffectTemplate, TP_VFX_POOL);
+}
+
+// --- echoes -------------------------------------------------------------------------------
+
+GameObject& GameRules::createClone(int p) {
+    const auto i = static_cast<size_t>(p);
+    if (!heroPool[i]) throw std::runtime_error("No echo template for this player");
+    GameObject& echo = heroPool[i]->Spawn();
+    echo.transform().setPosition(standingPosition(startGridPos[i], p));
+    echo.setParent(clones[i].get(), true);
+    auto& follower = echo.addComponent<PathFollower>();
+    follower.path = path[i];
+    follower.orientations = orientations[i];
+    follower.teleportations = teleportations[i];
+    follower.turn = 0;
+    follower.UpdateOrientation(initialOrientation);
+    if (auto* s = follower.sprite()) s->sortingOrder = echoSortingOrder;
+    return echo;
+}
+
+namespace {
+std::vector<PathFollower*> followersUnder(const GameObject* parent) {
+    std::vector<PathFollower*> out;
+    if (parent == nullptr) return out;
+    for (GameObject* c : parent->children())
+        if (auto* f = c->getComponent<PathFollower>()) out.push_back(f);
+    return out;
+}
+}  // namespace
+
+void GameRules::TickClonesMoves(int p) {
+    Ref<GameRules> self(this);
+    const AnimateTPFn tp = [self](Vec3 o, Vec3 d, GameObject& n) {
+        if (self) self->AnimateTP(o, d, n);
+    };
+    const IsHolomurFn holo = [self](Vec3 pos) { return self && self->isHolomurWorld(pos); };
+    for (PathFollower* f : followersUnder(clones[static_cast<size_t>(p)].get())) f->TickTurn(tp, holo);
+}
+
+void GameRules::TickClonesOrientation(int p) {
+    for (PathFollower* f : followersUnder(clones[static_cast<size_t>(p)].get())) f->UpdateOrientation(std::nullopt);
+}
+
+std::vector<Vec3> GameRules::FindWalkersEndTurnPositions() const {
+    std::vector<Vec3> out;
+    for (int p = 0; p < playerCount; ++p)
+        for (PathFollower* f : followersUnder(clones[static_cast<size_t>(p)].get()))
+            if (f->gameObject().activeInHierarchy()) out.push_back(f->GetEndPosition());
+    if (const DocM* d = docM.get())
+        for (const auto& i : d->docs)
+            if (i && i->gameObject().activeInHierarchy()) out.push_back(i->GetEndPosition());
+    for (int p = 0; p < playerCount; ++p)
+        if (const Move* m = heroMove[static_cast<size_t>(p)].get()) out.push_back(m->EndPosition());
+    return out;
+}
+
+// --- doors --------------------------------------------------------------------------------
+
+void GameRules::TickDoors() {
+    if (!mapObjects) return;
+    const std::vector<Vec3> positions = FindWalkersEndTurnPositions();
+    auto someoneAt = [&](Vec3Int cell) {
+        return std::any_of(positions.begin(), positions.end(), [&](Vec3 p) { return cellOf(p) == cell; });
+    };
+    for (auto* door : mapObjects->getComponentsInChildren<presentation::DriverDoor>()) {
+        if (!door->trigger || !door->door) continue;
+        if (someoneAt(cellOf(door->trigger->transform().position()))) {
+            if (!door->isOpen()) door->TriggerDoor(true, false);
+        } else if (door->isOpen() || door->isFreezingSomeone()) {
+            door->TriggerDoor(false, someoneAt(cellOf(door->door->transform().position())));
+        }
+    }
+}
+
+bool GameRules::isHeroStuckByADoor(Vec3 p) const {
+    if (!mapObjects) return false;
+    const Vec3Int cell = cellOf(p);
+    for (auto* door : mapObjects->getComponentsInChildren<presentation::DriverDoor>())
+        if (door->door && door->isFreezingSomeone() && cellOf(door->door->transform().position()) == cell)
+            return true;
+    return false;
+}
+
+// --- capsules and keys --------------------------------------------------------------------
+
+void GameRules::wirePickups() {
+    if (!mapObjects) return;
+    Ref<GameRules> self(this);
+    int capsules = 0;
+    for (GameObject* c : mapObjects->children()) {
+        if (!c->activeSelf()) continue;
+        auto* trigger = c->getComponentInChildren<TriggerScript>(true);
+        if (c->compareTag("Collectible")) {
+            ++capsules;
+            if (trigger)
+                trigger->add([self](TriggerScript& s, int by) {
+                    if (self) self->takeCollectible(s, by);
+                });
+        } else if (c->compareTag("Key")) {
+            // A key already earned in an earlier win of this level is not shown again.
+            if (levelData && keyEarned(levelData->id)) {
+                c->setActive(false);
+                continue;
+            }
+            if (trigger)
+                trigger->add([self](TriggerScript& s, int by) {
+                    if (self) self->takeKey(s, by);
+                });
+        }
+    }
+    setRemainingCollectibles(capsules);
+}
+
+namespace {
+// The object a pickup trigger belongs to (the child of the map).
+GameObject& pickupObject(TriggerScript& source, GameObject* map) {
+    GameObject* o = &source.gameObject();
+    while (o->parent() != nullptr && o->parent() != map) o = o->parent();
+    return *o;
+}
+}  // namespace
+
+void GameRules::takeCollectible(TriggerScript& source, int playerId) {
+    source.clear();  // taken once
+    GameObject& capsule = pickupObject(source, mapObjects.get());
+    const Vec3 from = capsule.transform().position();
+    GameObject* exit = endPosition[static_cast<size_t>(std::clamp(playerId, 0, 1))].get();
+    if (exit == nullptr) exit = endPosition[0].get();
+    const Vec3 to = exit ? exit->transform().position() : from;
+    Ref<GameObject> flying(&capsule);
+    Animations::AnimateOverTime01(*this, 0.5f, [flying, from, to](float i) {
+        GameObject* o = flying.get();
+        if (o == nullptr) return;
+        const Vec3 p = platform::lerpUnclamped(from, to, animation::Tweens::RewindEase2(i));
+        o->transform().setPosition({p.x, p.y, from.z});
+        if (i == 1) {
+            o->setActive(false);
+            o->transform().setPosition(from);
+        }
+    });
+    setRemainingCollectibles(remainingCollectibles() - 1);
+    updateEndColor();
+}
+
+void GameRules::takeKey(TriggerScript& source, int playerId) {
+    source.clear();
+    GameObject& key = pickupObject(source, mapObjects.get());
+    const Vec3 from = key.transform().position();
+    Vec3 to = from;
+    if (const auto* pad = joystickUpdater[static_cast<size_t>(std::clamp(playerId, 0, 1))].get())
+        if (const auto* cam = platform::Camera::main(engine())) to = cam->screenToWorldPoint(pad->InputStaticScreenPosition());
+    Ref<GameObject> flying(&key);
+    Animations::AnimateOverTime01(*this, 0.5f, [flying, from, to](float i) {
+        GameObject* o = flying.get();
+        if (o == nullptr) return;
+        const Vec3 p = platform::lerpUnclamped(from, to, animation::Tweens::RewindEase2(i));
+        o->transform().setPosition({p.x, p.y, from.z});
+        if (i == 1) o->setActive(false);
+    });
+    ++keysTaken_;
+}
+
+void GameRules::updateEndColor() {
+    if (remainingCollectibles() != 0) return;
+    for (int p = 0; p < playerCount; ++p) {
+        GameObject* exit = endPosition[static_cast<size_t>(p)].get();
+        if (exit == nullptr) continue;
+        auto* frame = exit->getComponentInChildren<platform::SpriteRenderer>();
+        if (frame) frame->color.a = 0.8f;
+        auto* gate = exit->getComponentInChildren<presentation::SelfAnimated>();
+        if (gate == nullptr) continue;
+        gate->PlayOnce("opening", 0.25f).catchError([](const platform::Error&) {});
+        if (frame)
+            if (auto* s = gate->gameObject().getComponent<platform::SpriteRenderer>()) s->color = frame->color;
+        if (auto* c = gate->gameObject().getComponent<platform::BoxCollider2D>()) c->setEnabled(false);
+    }
+}
+
+void GameRules::collectPickups() {
+    pickupsDone_ = true;
+    if (!mapObjects) return;
+    // The walkers, in the order of the rules' walker list; a pickup goes to the first.
+    std::vector<GameObject*> walkers;
+    for (int p = 0; p < playerCount; ++p)
+        for (PathFollower* f : followersUnder(clones[static_cast<size_t>(p)].get()))
+            if (f->gameObject().activeInHierarchy()) walkers.push_back(&f->gameObject());
+    if (DocM* d = docM.get())
+        for (auto& i : d->docs)
+            if (i && i->gameObject().activeInHierarchy()) walkers.push_back(&i->gameObject());
+    for (int p = 0; p < playerCount; ++p)
+        if (Move* m = heroMove[static_cast<size_t>(p)].get(); m && m->character && m->character->activeInHierarchy())
+            walkers.push_back(m->character.get());
+    auto endCell = [this](GameObject& w) {
+        if (auto* f = w.getComponent<PathFollower>()) return cellOf(f->GetEndPosition());
+        for (const auto& h : heroMove)
+            if (h && h->character.get() == &w) return cellOf(h->EndPosition());
+        return cellOf(w.transform().position());
+    };
+    for (GameObject* pickup : mapObjects->children()) {
+        if (!pickup->activeInHierarchy()) continue;
+        auto* trigger = pickup->getComponentInChildren<TriggerScript>();
+        if (trigger == nullptr || !trigger->hasHandlers()) continue;
+        const Vec3Int cell = cellOf(pickup->transform().position());
+        for (GameObject* w : walkers)
+            if (endCell(*w) == cell) {
+                trigger->OnEnter(*w);
+                break;
+            }
+    }
+}
+
+// --- teleporters --------------------------------------------------------------------------
+
+GameObject* GameRules::getNextTP(GameObject& group, GameObject& current) {
+    const size_t n = group.childCount();
+    if (n == 0) return nullptr;
+    return &group.child((current.siblingIndex() + 1) % n);
+}
+
+void GameRules::TickMolecularDisassemblers(int p) {
+    const auto i = static_cast<size_t>(p);
+    Move* m = heroMove[i].get();
+    if (m == nullptr) return;
+    const Vec3Int E = cellOf(m->EndPosition());
+    const Vec3 stand = START_POS_OFFSET[i] - Vec3{0.5f, 0.5f, 0};
+    for (GameObject* group : engine().scene().findAllWithTag("MolecularDisassembler")) {
+        for (GameObject* pad : group->children()) {
+            if (cellOf(pad->transform().position()) != E) continue;
+            GameObject* next = getNextTP(*group, *pad);
+            const Vec3 padCentre = tilemap->cellCenterWorld(cellOf(pad->transform().position()));
+            const Vec3 nextCentre = tilemap->cellCenterWorld(cellOf(next->transform().position()));
+            m->TeleportTo(nextCentre + stand);
+            if (m->character) AnimateTP(padCentre, nextCentre, *m->character);
+            teleportations[i]->push_back(padCentre + stand);
+            return;
+        }
+    }
+    teleportations[i]->push_back(std::nullopt);
+}
+
+void GameRules::AnimateTP(Vec3 origin, Vec3 destination, GameObject& entity) {
+    if (!entity.activeInHierarchy() || !tpVfxPool) return;
+    GameObject& effect = tpVfxPool->Spawn();
+    auto* beam = effect.getComponent<presentation::DriverTPVFX>();
+    if (beam == nullptr) return;
+    beam->from = origin;
+    beam->to = destination;
+    Ref<GameObject> body(&entity), fx(&effect);
+    Ref<GameRules> self(this);
+    beam->Animate(
+        GameData::turnDuration,
+        [body](float i) {
+            if (GameObject* b = body.get())
+                b->transform().localScale = {1 - animation::Shaping::yoyo(i, Easing::linear),
+                                             1 - animation::Shaping::yoyo(i, Easing::cubicOut), 0};
+        },
+        [self, fx] {
+            if (!self || !fx) return;
+            try {
+                self->tpVfxPool->Recycle(*fx);
+            } catch (const std::invalid_argument&) {
+                self->engine().destroy(*fx);  // an extra effect made beyond the pool
+            }
+        });
+}
+
+// --- Doc M --------------------------------------------------------------------------------
+
+void GameRules::TickDocMMoves() {
+    DocM* d = docM.get();
+    if (d == nullptr || !d->gameObject().activeInHierarchy() || !docMParent) return;
+    Ref<GameRules> self(this);
+    d->TickTurn(
+        turnCount, turnBeforeLoop, *docMParent, START_POS_OFFSET[0] - Vec3{0.5f, 0.5f, 0},
+        [self](Vec3 o, Vec3 dst, GameObject& n) {
+            if (self) self->AnimateTP(o, dst, n);
+        },
+        [self](Vec3 pos) { return self && self->isHolomurWorld(pos); });
+}
+
+void GameRules::TickDocMOrientation() {
+    DocM* d = docM.get();
+    if (d == nullptr || !d->gameObject().activeInHierarchy()) return;
+    d->UpdateOrientation();
+}
+
+// --- winning and losing -------------------------------------------------------------------
+
+bool GameRules::keyEarned(const std::string&) const {
+    // Read from the progress record's earned keys once the progress store exists.
+    return false;
+}
+
+bool GameRules::heroCanSeeAt(Vec3Int cell) const {
+    return !(tilemap && tilemap->hasCollider(cell)) && isDoorOpen(cell);
+}
+
+void GameRules::FindSpotters(std::vector<Ref<PathFollower>>& list) const {
+    list.clear();
+    for (int p = 0; p < playerCount; ++p)
+        for (PathFollower* f : followersUnder(clones[static_cast<size_t>(p)].get())) list.emplace_back(f);
+    if (const DocM* d = docM.get())
+        for (const auto& i : d->docs)
+            if (i && i->gameObject().activeInHierarchy()) list.push_back(i);
+}
+
+namespace {
+// Where a walker looks, read from its current animation's name; nothing when it has none.
+platform::Vec3Int lookingDirection(const PathFollower& f) {
+    const auto* anim = f.animator();
+    if (anim == nullptr || !anim->gameObject().activeInHierarchy()) return {};
+    const auto name = anim->currentAnimation();
+    if (!name) return {};
+    auto has = [&](const char* s) { return name->find(s) != std::string::npos; };
+    return {has("LEFT") ? -1 : (has("RIGHT") ? 1 : 0), has("DOWN") ? -1 : (has("UP") ? 1 : 0), 0};
+}
+}  // namespace
+
+void GameRules::CheckEndConditions(Vec3 heroPos, Vec3 heroPrevPos, int turnOffset, int p) {
+    const Vec3Int C = cellOf(heroPos), P = cellOf(heroPrevPos);
+    checkLoseConditions(C, P, turnOffset);
+    checkWinConditions(C, p);
+}
+
+void GameRules::checkLoseConditions(Vec3Int C, Vec3Int P, int offset) {
+    const Vec3Int E0 = endGridPos[0];
+    FindSpotters(entityList);
+    for (const auto& ref : entityList) {
+        PathFollower* s = ref.get();
+        if (s == nullptr) continue;
+        const Vec3Int o = cellOf(s->GetPosition(s->turn + offset + 1));
+        const Vec3Int r = cellOf(s->GetPosition(s->turn + offset));
+        bool caught = (C != E0 && C == o) || (P == o && r == C);
+        if (!caught) {
+            const Vec3Int d = lookingDirection(*s);
+            for (int k = 0; k < 3 && !caught; ++k) {
+                const Vec3Int cell{o.x + k * d.x, o.y + k * d.y, 0};
+                if (!heroCanSeeAt(cell)) break;
+                caught = C != E0 && C == cell;
+            }
+        }
+        if (caught) {
+            TriggerLose(*s);
+            return;
+        }
+    }
+}
+
+void GameRules::checkWinConditions(Vec3Int C, int p) {
+    const auto i = static_cast<size_t>(p);
+    if (!finished[i] && !IsOver() && C == endGridPos[i] && remainingCollectibles() <= 0) {
+        if (playerCount == 1 || finished[1 - i]) TriggerWin();
+        finished[i] = true;
+        TickHero(GameData::turnDuration, p);  // its echoes walk into the exit too
+        if (auto* pad = joystickUpdater[i].get()) pad->HideControllers();
+        if (Move* m = heroMove[i].get()) {
+            m->FreezeMoves();
+            m->FadeOut();
+        }
+        return;
+    }
+    if (C == endGridPos[i] && remainingCollectibles() > 0) {
+        if (dialogs)
+            for (GameObject* d : dialogs->children())
+                if (d->activeSelf()) {
+                    if (auto* t = d->getComponentInChildren<platform::TextMesh>()) t->text = "Il reste des capsules à collecter";
+                    break;
+                }
+        // The analytics event of a capsule left behind goes out here once analytics exist.
+    }
+}
+
+SpotterInfo GameRules::describe(const PathFollower& spotter) const {
+    for (int p = 0; p < 2; ++p) {
+        const auto list = followersUnder(clones[static_cast<size_t>(p)].get());
+        for (size_t k = 0; k < list.size(); ++k)
+            if (list[k] == &spotter) return {SpotterInfo::Kind::Echo, p, static_cast<int>(k)};
+    }
+    if (const DocM* d = docM.get())
+        for (size_t k = 0; k < d->docs.size(); ++k)
+            if (d->docs[k].get() == &spotter) return {SpotterInfo::Kind::DocM, 0, static_cast<int>(k)};
+    return {};
+}
+
+void GameRules::TriggerLose(PathFollower& spotter) {
+    // The analytics event of a failed attempt goes out here once analytics exist.
+    lastSpotter = describe(spotter);
+    endTurn = turnCount;
+    spotter.surprise();
+    spotterHighlight = spotter.sprite();
+    for (int p = 0; p < playerCount; ++p)
+        if (Move* m = heroMove[static_cast<size_t>(p)].get()) m->FreezeMoves();
+    if (paradox) {
+        paradox->setActive(true);
+        // Keep the banner off the walker that caused the loss.
+        if (GameObject* banner = paradox->childCount() > 0 ? &paradox->child(0) : nullptr)
+            if (auto* rt = banner->getComponent<platform::RectTransform>())
+                if (const auto* cam = platform::Camera::main(engine())) {
+                    const float ppu = cam->pixelsPerUnit();
+                    const float spotterY = cam->worldToScreenPoint(spotter.transform().position()).y;
+                    const float bannerY = rt->screenPosition().y;
+                    const auto* canvas = rt->canvas();
+                    const float sf = canvas && canvas->scaleFactor > 0 ? canvas->scaleFactor : 1;
+                    if (std::abs(spotterY - bannerY) < 2 * ppu) rt->anchoredPosition.y += 2 * ppu / sf;
+                }
+    }
+    restartCooldown = engine().clock().now() + 1.3;
+    // The attempt's turns join the lifetime total here once the progress store exists.
+    // The music's pitch rises here once the music player exists.
+}
+
+void GameRules::TriggerWin() {
+    // The analytics event of a completed level goes out here once analytics exist.
+    endTurn = turnCount;
+    if (levelClear) {
+        levelClear->setActive(true);
+        if (levelClear->childCount() > 0) AnimateRecaps(levelClear->child(levelClear->childCount() - 1).children());
+    }
+    // The in-level tips are hidden here once they exist.
+    // Keys earned in this level are credited, then the level's result is stored, here once
+    // keys and the progress store exist.
+    if (dialogs)
+        for (GameObject* d : dialogs->children())
+            if (d->activeSelf())
+                if (auto* t = d->getComponentInChildren<platform::TextMesh>()) t->fontSize = 40;
+}
+
+void GameRules::AnimateRecaps(std::vector<GameObject*> recaps) {
+    std::vector<Ref<GameObject>> list(recaps.begin(), recaps.end());
+    for (auto& r : list)
+        if (r) r->setActive(false);
+    auto show = [this](Ref<GameObject> recap, float delayMs) {
+        if (!recap) return;
+        auto* rt = recap->getComponent<platform::RectTransform>();
+        auto* text = recap->getComponentInChildren<platform::UIText>(true);
+        const float y = rt ? rt->anchoredPosition.y : 0;
+        const platform::Color color = text ? text->color : platform::Color::white();
+        Animations::setTimeout(*this, [this, recap, y, color] {
+            if (!recap) return;
+            recap->setActive(true);
+            Animations::AnimateOverTime01(*this, 1.5f, [recap, y, color](float i) {
+                if (!recap) return;
+                if (auto* t = recap->getComponentInChildren<platform::UIText>(true)) t->color = color.withAlpha(Easing::expoOut(i));
+                if (auto* r = recap->getComponent<platform::RectTransform>())
+                    r->anchoredPosition.y = platform::lerpUnclamped(y + 10, y, Easing::bounceOut(i));
+            });
+        }, delayMs);
+    };
+    Ref<GameRules> self(this);
+    // Once the progress record has been read (at once until the progress store exists).
+    platform::Promise<void>::resolved().then([self, list, show] {
+        if (!self) return;
+        if (self->KeysTaken() > 0 && list.size() > 0) show(list[0], 200);
+        if (self->levelData && self->levelData->bestScore >= self->turnCount && list.size() > 1) show(list[1], 100);
+        if (list.size() > 2) show(list[2], 0);
+    }).catchError([](const platform::Error& e) { platform::log::error("{}", platform::errorMessage(e)); });
+}
+
+}  // namespace zelvane::engine

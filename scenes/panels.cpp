@@ -1,0 +1,154 @@
+// The level-clear panel and the paradox banner.
+#include "scenes/panels.h"
+
+#include <fmt/format.h>
+
+#include "engine/game_rules.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/render/canvas.h"
+#include "platform/render/ui_button.h"
+#include "presentation/animation/animations.h"
+#include "presentation/animation/easing.h"
+#include "scenes/style.h"
+
+namespace zelvane::scenes {
+
+using namespace platform;
+
+namespace {
+
+GameObject& widget(GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size) {
+    GameObject& o = parent.engine().createObject(name, &parent);
+    o.addComponent<RectTransform>().place(anchor, pos, size);
+    return o;
+}
+
+UIImage& picture(GameObject& parent, const char* name, Vec2 pos, Vec2 size, const char* sprite, Color color = {}) {
+    GameObject& o = widget(parent, name, {0.5f, 0.5f}, pos, size);
+    auto& img = o.addComponent<UIImage>();
+    img.sprite = Sprite{sprite, size};
+    img.color = color;
+    return img;
+}
+
+UIText& label(GameObject& parent, const char* name, Vec2 pos, Vec2 size, float fontSize, bool bold, Color color,
+              TextAlign align = TextAlign::Center) {
+    GameObject& o = widget(parent, name, {0.5f, 0.5f}, pos, size);
+    auto& t = o.addComponent<UIText>();
+    t.fontSize = fontSize;
+    t.bold = bold;
+    t.color = color;
+    t.align = align;
+    return t;
+}
+
+// One recap line: an icon and a text, hidden until the panel's recap animation shows it.
+GameObject& recap(GameObject& parent, const char* name, float y, const char* icon, Color tint) {
+    GameObject& row = widget(parent, name, {0.5f, 0.5f}, {0, y}, {300, 40});
+    picture(row, "icon", {-118, 0}, {30, 30}, icon, tint);
+    label(row, "text", {18, 0}, {240, 36}, 19, false, style::TEXT, TextAlign::Left);
+    return row;
+}
+
+// Fills the texts of the screens when they open, from the level just played.
+class ResultTexts final : public Component {
+public:
+    Ref<engine::GameRules> rules;
+    Ref<UIText> clearTitle, turns, best, keys, cleared, hint;
+    Ref<GameObject> card;
+
+protected:
+    void onEnable() override {
+        const engine::GameRules* r = rules.get();
+        if (r == nullptr) return;
+        const int t = r->endTurn >= 0 ? r->endTurn : r->turnCount;
+        if (turns) turns->text = fmt::format("{} turns", t);
+        if (cleared) cleared->text = fmt::format("Cleared in {} turns", t);
+        if (best && r->levelData) best->text = fmt::format("Best score reached ({})", r->levelData->bestScore);
+        if (keys) keys->text = r->KeysTaken() == 1 ? "A key found" : fmt::format("{} keys found", r->KeysTaken());
+        // The card drops in.
+        if (GameObject* c = card.get()) {
+            Ref<GameObject> cardRef(c);
+            animation::Animations::AnimateOverTime01(*this, 0.45f, [cardRef](float i) {
+                if (cardRef) {
+                    const float s = 0.85f + 0.15f * animation::Easing::elasticOut(i);
+                    cardRef->transform().localScale = {s, s, 1};
+                }
+            });
+        }
+    }
+};
+
+}  // namespace
+
+ResultScreens buildResultScreens(GameObject& canvas) {
+    Engine& e = canvas.engine();
+    ResultScreens out;
+
+    // --- level clear ----------------------------------------------------------------------
+    GameObject& clear = e.createObject("LevelClear", &canvas);
+    clear.addComponent<RectTransform>().stretch();
+    auto& dim = clear.addComponent<UIImage>();
+    dim.color = style::PANEL_DIM;
+    dim.raycastTarget = true;
+    GameObject& card = widget(clear, "card", {0.5f, 0.5f}, {0, 40}, {360, 330});
+    card.addComponent<UIImage>().sprite = Sprite{"ui/panel.svg"};
+    picture(card, "star", {0, 118}, {58, 58}, "ui/icon_star.svg", style::GOLD);
+    auto& title = label(card, "title", {0, 66}, {320, 44}, 30, true, style::TEXT);
+    title.text = "Level clear";
+    auto& turns = label(card, "turns", {0, 30}, {320, 28}, 18, false, style::TEXT_DIM);
+
+    GameObject& nextObject = widget(card, "next", {0.5f, 0.5f}, {0, -128}, {200, 54});
+    auto& buttonLook = nextObject.addComponent<UIImage>();
+    buttonLook.sprite = Sprite{"ui/button.svg"};
+    buttonLook.color = style::BUTTON;
+    auto& nextText = label(nextObject, "text", {-10, 2}, {150, 40}, 20, true, style::BUTTON_TEXT);
+    nextText.text = "Next level";
+    picture(nextObject, "icon", {74, 2}, {24, 24}, "ui/icon_next.svg", style::BUTTON_TEXT);
+    out.next = &nextObject.addComponent<UIButton>();
+
+    // The panel's last child: the three recaps in the order keys, best score, level clear.
+    GameObject& recaps = widget(clear, "recaps", {0.5f, 0.5f}, {0, 4}, {320, 130});
+    GameObject& keysRow = recap(recaps, "keys", 40, "ui/icon_key.svg", style::GOLD);
+    GameObject& bestRow = recap(recaps, "best", 0, "ui/icon_star.svg", style::GOLD);
+    GameObject& clearRow = recap(recaps, "cleared", -40, "ui/icon_turns.svg", style::TEXT);
+    for (GameObject* r : {&keysRow, &bestRow, &clearRow}) r->setActive(false);
+    clear.setActive(false);
+
+    auto& texts = clear.addComponent<ResultTexts>();
+    texts.clearTitle = &title;
+    texts.turns = &turns;
+    texts.keys = keysRow.getComponentInChildren<UIText>(true);
+    texts.best = bestRow.getComponentInChildren<UIText>(true);
+    texts.cleared = clearRow.getComponentInChildren<UIText>(true);
+    texts.card = &card;
+    out.levelClear = &clear;
+
+    // --- paradox --------------------------------------------------------------------------
+    GameObject& paradox = e.createObject("Paradox", &canvas);
+    paradox.addComponent<RectTransform>().stretch();
+    // The banner first: it moves up when the walker that caused the paradox is behind it.
+    // Over the pads, which are of no use once the level is lost; the level stays in view.
+    GameObject& banner = widget(paradox, "banner", {0.5f, 0}, {0, 170}, {400, 150});
+    banner.addComponent<UIImage>().sprite = Sprite{"ui/banner.svg"};
+    banner.getComponent<UIImage>()->color = style::PARADOX;
+    picture(banner, "emblem", {0, 44}, {92, 92}, "ui/paradox.svg");
+    auto& word = label(banner, "title", {0, -6}, {360, 44}, 32, true, style::TEXT);
+    word.text = "Paradox!";
+    auto& hint = label(banner, "hint", {0, -40}, {360, 26}, 16, false, style::TEXT_DIM);
+    hint.text = "Press any key to try again";
+    auto& tint = paradox.addComponent<UIImage>();
+    tint.sprite = Sprite{"ui/vignette.svg"};
+    tint.color = style::PARADOX_TINT;
+    paradox.setActive(false);
+    out.paradox = &paradox;
+    return out;
+}
+
+void connectResultScreens(const ResultScreens& screens, engine::GameRules& rules) {
+    if (screens.levelClear)
+        if (auto* t = screens.levelClear->getComponent<ResultTexts>()) t->rules = &rules;
+}
+
+}  // namespace zelvane::scenes
