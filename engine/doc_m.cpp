@@ -56,14 +56,21 @@ void DocM::createDocs(int turnCount, int L, platform::GameObject& parent, Vec3 p
         platform::GameObject& o = docMPool->Spawn();
         o.transform().setPosition({-20, -20, 0});
         o.setParent(&parent);
-        auto route = std::make_shared<PathList>();
-        auto facings = std::make_shared<OrientationList>();
-        auto teleports = std::make_shared<TeleportList>();
-        BuildFullPath(data, *route, *facings, *teleports, positionOffset);
+        // Every instance walks the same route: it is built once and shared, read-only.
+        if (!route_ || routeOffset_ != positionOffset) {
+            auto route = std::make_shared<PathList>();
+            auto facings = std::make_shared<OrientationList>();
+            auto teleports = std::make_shared<TeleportList>();
+            BuildFullPath(data, *route, *facings, *teleports, positionOffset);
+            route_ = route;
+            facings_ = facings;
+            teleports_ = teleports;
+            routeOffset_ = positionOffset;
+        }
         auto& follower = o.addComponent<PathFollower>();
-        follower.path = route;
-        follower.orientations = facings;
-        follower.teleportations = teleports;
+        follower.path = route_;
+        follower.orientations = facings_;
+        follower.teleportations = teleports_;
         follower.turn = docs.empty() ? data.offset + turnCount - 1 : docs.back()->turn - L;
         o.setActive(true);
         docs.emplace_back(&follower);

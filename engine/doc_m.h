@@ -43,6 +43,10 @@ public:
 
 private:
     std::unique_ptr<GameObjectArrayPool> docMPool;  // made with the first instance
+    std::shared_ptr<const PathList> route_;
+    std::shared_ptr<const OrientationList> facings_;
+    std::shared_ptr<const TeleportList> teleports_;
+    Vec3 routeOffset_;
 };
 
 }  // namespace zelvane::engine
