@@ -12,6 +12,12 @@ if(EMSCRIPTEN)
   target_compile_options(zelvane_options INTERFACE -fexceptions)
   target_link_options(zelvane_options INTERFACE -fexceptions)
 endif()
+if(ZELVANE_FUZZ)
+  # Everything is instrumented for coverage; only the fuzz targets link libFuzzer's main.
+  target_compile_options(zelvane_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(zelvane_options INTERFACE -fsanitize=address,undefined)
+endif()
 if(ZELVANE_SANITIZE)
   target_compile_options(zelvane_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -1,0 +1,60 @@
+// The level file reader, then laying what it accepted onto a real map: no input may crash,
+// hang or half-lay a level.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/level/asset_provider.h"
+#include "engine/level/level_file.h"
+#include "engine/level/palette.h"
+#include "engine/level/tile_check.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/render/tilemap.h"
+#include "scenes/level_objects.h"
+
+namespace {
+
+using namespace zelvane;
+
+struct World {
+    platform::LogCapture quiet;
+    platform::Engine engine;
+    platform::Tilemap* map = nullptr;
+    level::TilePalette palette;
+    World() {
+        const auto text = platform::Files::readText(ZELVANE_ASSET_DIR "/palette.json");
+        palette = level::loadPalette(text.value_or("{\"tiles\": []}"), "palette.json");
+        scenes::registerLevelObjectTemplates(engine);
+        engine.registerScene("S", [this](platform::Engine& e, platform::Scene&) {
+            auto& provider = e.createObject("assets").addComponent<level::AssetProvider>();
+            provider.settings.palette = palette.kinds;
+            scenes::assignLevelObjectTemplates(provider.settings);
+            map = &e.createObject("map").addComponent<platform::Tilemap>();
+        });
+        engine.loadSceneNow("S");
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static World world;  // one engine for the whole run
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    level::LevelData level;
+    try {
+        level = level::parseLevel(text, "fuzz.json");
+    } catch (const level::LevelFormatError&) {
+        return 0;
+    }
+    // Huge grids are refused by the checker's arithmetic, not laid cell by cell.
+    if (level.bounds.size.x > 64 || level.bounds.size.y > 64 || level.bounds.size.z > 4) return 0;
+    try {
+        level::LevelData::updateMap(level, *world.map, platform::Matrix4x4::identity());
+    } catch (const level::TileGridError&) {
+        if (world.map->tileCount() != 0) __builtin_trap();  // never a half-laid grid
+    }
+    world.engine.runFrame(1 / 60.0f);
+    return 0;
+}
