@@ -81,14 +81,17 @@ void SelfAnimated::showPictureAt(float time) {
     if (animationIndex < 0 || animationIndex >= static_cast<int>(animations.size())) return;
     const auto& sprites = animations[static_cast<size_t>(animationIndex)].sprites;
     if (sprites.empty()) return;
-    auto* renderer = gameObject().getComponent<platform::SpriteRenderer>();
+    if (!renderer_) renderer_ = gameObject().getComponent<platform::SpriteRenderer>();
+    platform::SpriteRenderer* renderer = renderer_.get();
     if (renderer == nullptr) return;
     const float n = static_cast<float>(sprites.size());
     const float duration = animationDurationInSec;
     // A pass without length is over at once: its last picture.
     const float position = duration > 0 ? n * time / duration : n;
     spriteIndex = static_cast<int>(std::floor(std::max(0.0f, std::min(n - 1, position))));
-    renderer->sprite = sprites[static_cast<size_t>(spriteIndex)];
+    // Every frame shows a picture; assign only a change (no string copy per frame).
+    const platform::Sprite& next = sprites[static_cast<size_t>(spriteIndex)];
+    if (!(renderer->sprite == next)) renderer->sprite = next;
 }
 
 }  // namespace zelvane::presentation

@@ -8,8 +8,13 @@
 #include <vector>
 
 #include "platform/game_object.h"
+#include "platform/object.h"
 #include "platform/promise.h"
 #include "platform/render/sprite.h"
+
+namespace zelvane::platform {
+class SpriteRenderer;
+}
 
 namespace zelvane::presentation {
 
@@ -71,6 +76,8 @@ private:
     // Shows the picture for `time` seconds into the current animation, when there is one with
     // pictures and the object has a SpriteRenderer.
     void showPictureAt(float time);
+
+    platform::Ref<platform::SpriteRenderer> renderer_;  // found on first use
 };
 
 }  // namespace zelvane::presentation
