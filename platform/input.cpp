@@ -63,6 +63,15 @@ void Input::newFrame() {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
     }
+    // A touch that began and ended within one frame ends in this one.
+    for (const Touch& end : deferredEnds_)
+        for (auto& t : touches_)
+            if (t.fingerId == end.fingerId) {
+                t.deltaPosition = end.position - t.position;
+                t.position = end.position;
+                t.phase = end.phase;
+            }
+    deferredEnds_.clear();
     for (auto& p : pads_) {
         p.down.fill(false);
         p.up.fill(false);
@@ -111,6 +120,12 @@ void Input::touch(long long fingerId, TouchPhase phase, Vec2 position) {
         return;
     }
     if (it == touches_.end()) return;  // an event for a finger we never saw begin
+    const bool ending = phase == TouchPhase::Ended || phase == TouchPhase::Canceled;
+    if (ending && it->phase == TouchPhase::Began) {
+        // A quick tap: keep it Began for this frame so that it is seen, end it in the next.
+        deferredEnds_.push_back({fingerId, position, {}, phase});
+        return;
+    }
     it->deltaPosition = it->deltaPosition + (position - it->position);
     it->position = position;
     if (phase == TouchPhase::Moved) {

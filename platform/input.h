@@ -103,7 +103,8 @@ public:
     void mouseButton(int button, bool down);
     void scroll(float amount) { scroll_ += amount; }
     // A finger event; Began adds a touch, Moved updates it, Ended/Canceled ends it (the touch
-    // stays visible with that phase until the next frame).
+    // stays visible with that phase until the next frame). A touch that begins and ends in
+    // the same frame is seen as Began in that frame and as Ended in the next.
     void touch(long long fingerId, TouchPhase phase, Vec2 position);
     void padAxis(int pad, PadAxis axis, float value);
     void padButton(int pad, PadButton button, bool down);
@@ -126,6 +127,7 @@ private:
     std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};
     float scroll_ = 0;
     std::vector<Touch> touches_;
+    std::vector<Touch> deferredEnds_;  // quick taps: began and ended in the same frame
     std::string text_;
     struct Pad {
         std::array<float, static_cast<size_t>(PadAxis::Count)> axes{};

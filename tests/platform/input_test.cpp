@@ -76,6 +76,20 @@ TEST(Input, TouchesKeepTheirEndedPhaseForOneFrame) {
     EXPECT_EQ(in.touchCount(), 0);
 }
 
+TEST(Input, AQuickTapIsSeenBeganThenEnded) {
+    Input in;
+    in.touch(3, TouchPhase::Began, {5, 5});
+    in.touch(3, TouchPhase::Ended, {6, 5});
+    ASSERT_EQ(in.touchCount(), 1);
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Began);
+    in.newFrame();
+    ASSERT_EQ(in.touchCount(), 1);
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Ended);
+    EXPECT_EQ(in.touches()[0].position, (Vec2{6, 5}));
+    in.newFrame();
+    EXPECT_EQ(in.touchCount(), 0);
+}
+
 TEST(Input, KeyNamesRoundTrip) {
     for (int i = 1; i < static_cast<int>(Key::Count); ++i) {
         const auto k = static_cast<Key>(i);

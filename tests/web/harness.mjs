@@ -1,0 +1,162 @@
+// What the browser tests share: a static server for the built site on 127.0.0.1, headless
+// Chromium with phone emulation, the page's hooks (window.zelvane), touches, and pixels.
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { existsSync } from 'node:fs';
+import { inflateSync } from 'node:zlib';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+export const PHONE = { width: 390, height: 844, deviceScaleFactor: 3 };
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+};
+
+// Serves `folder` on an ephemeral port of 127.0.0.1; resolves to { url, close() }.
+export async function serve(folder) {
+  const server = createServer(async (req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = path.join(folder, path.normalize(name === '/' ? '/index.html' : name));
+    if (!file.startsWith(folder)) {
+      res.writeHead(403).end();
+      return;
+    }
+    try {
+      const body = await readFile(file);
+      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream' });
+      res.end(body);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+// Headless Chromium. WebGL runs on SwiftShader, Chromium's CPU renderer (no GPU here). The
+// sandbox needs an unprivileged user, so it is off only when running as root (CI).
+export async function launchBrowser() {
+  const executablePath = process.env.CHROMIUM ?? '/usr/bin/chromium';
+  if (!existsSync(executablePath)) throw new Error(`no browser at ${executablePath}`);
+  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  return chromium.launch({ executablePath, headless: true, args });
+}
+
+// Opens the game on an emulated phone (touch, devicePixelRatio 3). `errors` collects every
+// console error, uncaught exception and failed request; `lines` every console line.
+export async function openGame(browser, url, device = PHONE) {
+  const context = await browser.newContext({
+    viewport: { width: device.width, height: device.height },
+    deviceScaleFactor: device.deviceScaleFactor,
+    isMobile: true,
+    hasTouch: true,
+  });
+  const page = await context.newPage();
+  const errors = [];
+  const lines = [];
+  page.on('console', (m) => {
+    lines.push(m.text());
+    if (m.type() === 'error') errors.push(`console: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => errors.push(`page: ${e.message}`));
+  page.on('requestfailed', (r) => errors.push(`request: ${r.url()} ${r.failure()?.errorText}`));
+  page.on('response', (r) => {
+    if (r.status() >= 400) errors.push(`response: ${r.status()} ${r.url()}`);
+  });
+  await page.goto(url);
+  return { context, page, errors, lines };
+}
+
+// Waits until the game has drawn at least `count` frames (after any already drawn).
+export async function waitForFrames(page, count, timeout = 120000) {
+  const start = await page.evaluate(() => window.zelvane?.frames ?? 0);
+  await page.waitForFunction((n) => (window.zelvane?.frames ?? 0) >= n, start + count, {
+    timeout,
+    polling: 50,
+  });
+}
+
+// Starts recording the presses the engine sees ({kind, x, y} in engine pixels, origin bottom
+// left) into window.zelvane.presses.
+export async function recordPresses(page) {
+  await page.evaluate(() => {
+    window.zelvane.presses = [];
+    window.Module.onZelvanePress = (kind, x, y) => window.zelvane.presses.push({ kind, x, y });
+  });
+}
+
+export const presses = (page) => page.evaluate(() => window.zelvane.presses);
+
+// A finger down at (x, y) in CSS pixels, held for `frames` frames, then lifted.
+export async function touch(page, x, y, frames = 2) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+  await waitForFrames(page, frames);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await waitForFrames(page, 1);
+  await cdp.detach();
+}
+
+// The page as the player sees it: { width, height, pixel(x, y) -> [r, g, b] } in device pixels.
+export async function screenshotPixels(page) {
+  return decodePng(await page.screenshot({ type: 'png' }));
+}
+
+// Decodes an 8-bit, non-interlaced RGB or RGBA PNG (what the browser's screenshots are).
+export function decodePng(png) {
+  let width = 0, height = 0, colorType = 0;
+  const idat = [];
+  for (let at = 8; at < png.length; ) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('latin1', at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      colorType = body[9];
+      if (body[8] !== 8 || body[12] !== 0 || (colorType !== 2 && colorType !== 6))
+        throw new Error('unsupported PNG');
+    } else if (type === 'IDAT') {
+      idat.push(body);
+    }
+    at += 12 + length;
+  }
+  const channels = colorType === 6 ? 4 : 3;
+  const stride = width * channels;
+  const raw = inflateSync(Buffer.concat(idat));
+  const out = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? out[y * stride + i - channels] : 0;
+      const b = y > 0 ? out[(y - 1) * stride + i] : 0;
+      const c = y > 0 && i >= channels ? out[(y - 1) * stride + i - channels] : 0;
+      let v = line[i];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      out[y * stride + i] = v & 255;
+    }
+  }
+  return {
+    width,
+    height,
+    pixel: (x, y) => {
+      const i = y * stride + x * channels;
+      return [out[i], out[i + 1], out[i + 2]];
+    },
+  };
+}
