@@ -11,6 +11,7 @@
 #endif
 
 #include "app/replay.h"
+#include "engine/game_rules.h"
 #include "engine/level/level_file.h"
 #include "engine/level/palette.h"
 #include "engine/level/tile_check.h"
@@ -44,6 +45,11 @@ EM_JS(int, zelvaneDataLoaded, (), { return Module.zelvaneDataLoaded ? 1 : 0; });
 // each press (kind 0 mouse, 1 touch) where the engine sees it: pixels, origin bottom-left.
 EM_JS(void, zelvaneReportFrame, (int frame, int width, int height), {
     if (Module.onZelvaneFrame) Module.onZelvaneFrame(frame, width, height);
+});
+
+// And about the level being played: turns so far and hero one's cell.
+EM_JS(void, zelvaneReportPlay, (int turns, int heroX, int heroY), {
+    if (Module.onZelvanePlay) Module.onZelvanePlay(turns, heroX, heroY);
 });
 
 EM_JS(void, zelvaneReportPress, (int kind, float x, float y), {
@@ -230,6 +236,22 @@ struct App::Impl {
         status = replay->exitStatus(engine);
     }
 
+#ifdef __EMSCRIPTEN__
+    platform::Ref<engine::GameRules> playing;
+    void reportPlay() {
+        if (!playing) {
+            auto found = engine.scene().findComponents<engine::GameRules>();
+            if (found.empty()) return;
+            playing = found.front();
+        }
+        const engine::GameRules& r = *playing;
+        const engine::Move* hero = r.heroMove[0].get();
+        if (hero == nullptr) return;
+        const platform::Vec3Int c = r.cellOf(hero->EndPosition());
+        zelvaneReportPlay(r.turnCount, c.x, c.y);
+    }
+#endif
+
     bool windowFrame() {
         if (!sceneLoaded) {
             if (!dataReady()) return true;  // the browser is still loading the saved data
@@ -268,6 +290,7 @@ struct App::Impl {
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(sdlRenderer, &ow, &oh);
         zelvaneReportFrame(frames, ow, oh);
+        reportPlay();
 #endif
         return !quit;
     }

@@ -91,6 +91,21 @@ test('touches and clicks land where they are made', async () => {
   });
 });
 
+test('tapping the on-screen pad moves the hero', async () => {
+  const { page } = game;
+  const before = await page.evaluate(() => ({ turns: window.zelvane.turns, hero: window.zelvane.hero }));
+  assert.ok(Array.isArray(before.hero), 'the game reports the hero');
+  // The pad sits at the bottom centre, 165 canvas units up; its right arrow 66 units to the
+  // right. A 1170-pixel-wide screen has an interface scale of 2: 2 device pixels per unit.
+  const scale = 2, s = PHONE.deviceScaleFactor;
+  const x = PHONE.width / 2 + (66 * scale) / s, y = PHONE.height - (165 * scale) / s;
+  await touch(page, x, y, 4);
+  await waitForFrames(page, 40);  // the turn plays (0.45 s)
+  const after = await page.evaluate(() => ({ turns: window.zelvane.turns, hero: window.zelvane.hero }));
+  assert.equal(after.turns, before.turns + 1, 'one turn played');
+  assert.deepEqual(after.hero, [before.hero[0] + 1, before.hero[1]], 'the hero stepped right');
+});
+
 test('turning the phone to landscape resizes the drawable and redraws the level', async () => {
   const { page } = game;
   await page.setViewportSize({ width: PHONE.height, height: PHONE.width });
