@@ -200,3 +200,72 @@ TEST(TurnEngine, TheTurnTickerTicksEveryTurnLengthOnceAKeyWasPressed) {
 
 }  // namespace
 }  // namespace zelvane::testing
+
+namespace zelvane::testing {
+namespace {
+
+// An echo appears on the start at the end of turn 6: a hero waiting there is met.
+const std::vector<std::string> MEET_AT_START = {
+    "#####",
+    "#S.E#",
+    "#####",
+};
+
+TEST(TurnEngine, AfterALossInputIsIgnoredForTheCooldownThenRestartsTheLevel) {
+    PlayScene s(MEET_AT_START);
+    int restarts = 0;
+    auto sub = s.engine.events().listen<progress::GameData::RestartLevel>(
+        [&](const progress::GameData::RestartLevel&) { ++restarts; });
+    EXPECT_NE(s.replay("WWWWWW").find("\"outcome\": \"lost\""), std::string::npos);
+    ASSERT_TRUE(s.rules().IsLost());
+    const double lostAt = s.now();
+    EXPECT_NEAR(s.rules().restartCooldown, lostAt + 1.3, STEP);
+
+    // A release before the cooldown does nothing.
+    s.input().keyDown(Key::Space);
+    s.frame();
+    s.input().keyUp(Key::Space);
+    s.frames(20);
+    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(s.engine.scene().name(), "Game");
+    s.until([&] { return s.now() > lostAt + 1.35; });
+
+    // The first release after it fades out (0.2 s), then reloads the scene.
+    const int before = progress::GameData::restartCount;
+    s.input().keyDown(Key::Space);
+    s.frame();
+    s.input().keyUp(Key::Space);
+    s.frame();
+    EXPECT_EQ(restarts, 0);  // fading out
+    s.frames(15);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(progress::GameData::restartCount, before + 1);
+    EXPECT_EQ(s.rules().turnCount, 0);  // the level again, from its start
+    EXPECT_FALSE(s.rules().IsLost());
+}
+
+TEST(TurnEngine, AfterAWinExactly240TurnsPlayByThemselvesThenOnlyTheChecksRun) {
+    PlayScene s(MEET_AT_START);
+    EXPECT_NE(s.replay("RR").find("\"outcome\": \"won\""), std::string::npos);
+    GameRules& r = s.rules();
+    const int won = r.endTurn;  // the first automatic turn starts in the frame of the win
+    int turns = won;
+    double last = s.now();
+    std::vector<double> gaps;
+    s.until([&] {
+        if (r.turnCount != turns) {
+            turns = r.turnCount;
+            gaps.push_back(s.now() - last);
+            last = s.now();
+        }
+        return r.afterWonCounter == 0;
+    }, 240 * 40);
+    s.frames(120);
+    EXPECT_EQ(r.turnCount, won + 240);
+    for (size_t i = 1; i < gaps.size(); ++i) EXPECT_NEAR(gaps[i], 0.45, STEP + 1e-6);
+    EXPECT_TRUE(std::isfinite(r.nextTurnTime));  // the checks keep running every turn length
+    EXPECT_TRUE(r.IsWon());
+}
+
+}  // namespace
+}  // namespace zelvane::testing
