@@ -93,11 +93,11 @@ void PathFollower::UpdatePosition(float m) {
         else
             p = m <= 0.5f ? platform::lerp(from, *pad, m) : to;
         transform().setPosition(p);
-        // 4. Translucent in a holographic wall.
-        if (auto* s = spriteRenderer.get()) {
-            const float alpha = platform::lerp(s->color.a, nextPosIsHolomur ? 0.45f : 1.0f, animation::Easing::cubicIn(m));
-            s->color = {1, 1, 1, alpha};  // a fade, run after this, has the last word
-        }
+    }
+    // 4. Translucent in a holographic wall (also while waiting for its first step).
+    if (auto* s = spriteRenderer.get()) {
+        const float alpha = platform::lerp(s->color.a, nextPosIsHolomur ? 0.45f : 1.0f, animation::Easing::cubicIn(m));
+        s->color = {1, 1, 1, alpha};  // a fade, run after this, has the last word
     }
 }
 
