@@ -19,6 +19,7 @@ asan:
 bench: release
 	./build/release/bench/bench_level_parse
 	./build/release/bench/bench_play
+	./build/release/bench/bench_boot
 
 clean:
 	rm -rf build

@@ -11,17 +11,21 @@
 #endif
 
 #include "app/replay.h"
+#include "content/stream_data.h"
 #include "engine/game_rules.h"
 #include "engine/level/level_file.h"
 #include "engine/level/palette.h"
 #include "engine/level/tile_check.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/http.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/preferences.h"
 #include "platform/render/null_renderer.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_renderer.h"
+#include "progress/game_data.h"
 #include "scenes/scenes.h"
 
 #ifdef __EMSCRIPTEN__
@@ -98,12 +102,14 @@ struct App::Impl {
     uint64_t lastCounter = 0;
     int frames = 0;
     bool sceneLoaded = false;
+    std::string firstScene = scenes::FIRST_SCENE;
     int status = 0;
     std::unique_ptr<MoveReplay> replay;
     bool replayReported = false;
     int framesAfterReplay = 0;
 
     ~Impl() {
+        platform::Preferences::close();  // what was written without a flush
         engine.setRenderer(nullptr);
         renderer.reset();
         if (sdlRenderer != nullptr) SDL_DestroyRenderer(sdlRenderer);
@@ -125,7 +131,9 @@ struct App::Impl {
             fail(e.what());
             return EXIT_DATA;
         }
-        if (options.level) {
+        if (const int status = chooseLevel(); status != 0) return status;
+        if (options.level && firstScene == scenes::PLAY_SCENE && !progress::GameData::editorMode &&
+            progress::GameData::currentLevel < 0) {
             const auto levelText = Files::readText(*options.level);
             if (!levelText) {
                 fail("cannot read the level file " + *options.level);
@@ -146,10 +154,87 @@ struct App::Impl {
         return 0;
     }
 
+    // The content index, waiting for it when the assets are read over the network.
+    std::optional<content::StreamDataIndex> contentIndex() {
+        std::optional<content::StreamDataIndex> index;
+        bool settled = false;
+        content::StreamData::GetIndex()
+            .then([&](content::StreamDataIndex i) {
+                index = std::move(i);
+                settled = true;
+            })
+            .catchError([&](const platform::Error&) { settled = true; });  // logged
+        for (int i = 0; !settled && i < 600; ++i) {
+            platform::Http::pump();
+            platform::Http::wait(50);
+        }
+        return index;
+    }
+
+    // The mode and level asked for on the command line: a level file (played as it is), a
+    // level of the content index, or a level number of a mode; the play scene then opens first.
+    int chooseLevel() {
+        using content::GameMode;
+        using progress::GameData;
+        if (options.lang) content::DeviceLocale::setOverride(*options.lang);
+        std::optional<GameMode> mode;
+        if (options.mode) mode = content::parseGameMode(*options.mode);
+        std::optional<int> index = options.levelIndex;
+        std::error_code ec;
+        const bool levelFile = options.level && std::filesystem::is_regular_file(*options.level, ec);
+        const bool replayOfALevel = (options.moves || options.moves2) && mode != GameMode::editor;
+        if (!levelFile && (options.level || index || replayOfALevel)) {
+            const auto contents = contentIndex();
+            if (!contents) {
+                fail("the content index cannot be read (is --assets right?)");
+                return EXIT_NO_INPUT;
+            }
+            if (options.level) {
+                // A content path: played as that level of the first mode whose list holds it.
+                std::vector<GameMode> modes{GameMode::story, GameMode::multi, GameMode::demo,
+                                            GameMode::challenges, GameMode::infinte};
+                if (mode) modes.insert(modes.begin(), *mode);
+                for (GameMode m : modes) {
+                    const int i = content::StreamData::getLevelIdx(
+                        content::StreamData::getModeLevels(contents->levels, m), *options.level);
+                    if (i >= 0) {
+                        mode = m;
+                        index = i;
+                        break;
+                    }
+                }
+                if (!index) {
+                    fail("cannot read the level " + *options.level +
+                         ": neither a file nor a level of the content index");
+                    return EXIT_NO_INPUT;
+                }
+            }
+            // A replay without a level plays the first level of the mode (story by default).
+            if (!mode) mode = index ? GameData::getCurrentMode() : GameMode::story;
+            if (!index) index = 0;
+            const auto count = content::StreamData::getModeLevels(contents->levels, *mode).size();
+            if (*mode != GameMode::editor && static_cast<size_t>(*index) >= count) {
+                fail(fmt::format("--level-index {}: the mode {} has {} levels", *index,
+                                 content::modeName(*mode), count));
+                return EXIT_USAGE;
+            }
+        }
+        // A level file is played, not edited: the editor stored as the mode would open instead.
+        if (levelFile && !mode && GameData::getCurrentMode() == GameMode::editor)
+            mode = GameMode::story;
+        if (mode) GameData::saveCurrentMode(*mode);
+        if (index && mode != GameMode::editor) {
+            GameData::currentLevel = *index;
+            GameData::restartCount = 0;
+        }
+        if (levelFile || index || mode == GameMode::editor) firstScene = scenes::PLAY_SCENE;
+        return 0;
+    }
+
     // Builds the first scene; false (reason on stderr) when it cannot be built.
     bool loadFirstScene() {
         try {
-            engine.loadSceneNow(scenes::FIRST_SCENE);
+            engine.loadSceneNow(firstScene);
         } catch (const std::exception& e) {
             fail(std::string("cannot build the first scene: ") + e.what());
             return false;
@@ -211,6 +296,7 @@ struct App::Impl {
     bool headlessFrame() {
         engine.input().newFrame();
         if (replay) replay->feed(engine, HEADLESS_STEP);
+        platform::Http::pump();
         engine.runFrame(HEADLESS_STEP);
         ++frames;
         if (replay) {
@@ -282,6 +368,7 @@ struct App::Impl {
             replay->feed(engine, dt);
             if (replay->done()) reportReplay();  // the window stays open; play goes on
         }
+        platform::Http::pump();
         engine.runFrame(dt);
         ++frames;
         if (options.screenshot && frames == 30 && !renderer->saveScreenshot(*options.screenshot)) status = 1;

@@ -1,9 +1,12 @@
 // Command-line parsing.
 #include "app/options.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 
-#include <fmt/format.h>
+#include "content/game_mode.h"
+#include "content/localisation.h"
 
 namespace zelvane::app {
 
@@ -23,7 +26,12 @@ std::string usage() {
            "Zelvane, a turn-based time-loop puzzle game.\n"
            "\n"
            "Options:\n"
-           "  --level FILE        play the level file FILE\n"
+           "  --level PATH        play a level: a level file, or a level of the content index\n"
+           "                      such as Levels/story/debut.json\n"
+           "  --mode MODE         the play mode: story, multi, demo, challenges or editor\n"
+           "                      (stored as the current mode; editor opens the level editor)\n"
+           "  --level-index N     play level N (from 0) of the mode's list\n"
+           "  --lang LANG         the device's language, en or fr (instead of the locale's)\n"
            "  --headless          run without a window (fixed time step, no sound)\n"
            "  --screenshot OUT    write the last rendered frame to OUT (PNG); with --headless\n"
            "                      the frame is rendered offscreen\n"
@@ -62,6 +70,31 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--level") {
             if (!value(v)) return r;
             o.level = v;
+        } else if (a == "--mode") {
+            if (!value(v)) return r;
+            const auto mode = content::parseGameMode(v);
+            if (!mode || *mode == content::GameMode::none) {
+                r.error = fmt::format(
+                    "--mode: '{}' is not a mode (story, multi, demo, challenges, editor)", v);
+                return r;
+            }
+            o.mode = std::string(content::modeName(*mode));
+        } else if (a == "--level-index") {
+            if (!value(v)) return r;
+            int n = 0;
+            if (!parseInt(v, n, 0, 1'000'000)) {
+                r.error = fmt::format("--level-index: '{}' is not a level number (0 or more)", v);
+                return r;
+            }
+            o.levelIndex = n;
+        } else if (a == "--lang") {
+            if (!value(v)) return r;
+            const auto lang = content::parseLanguage(v);
+            if (!lang || *lang == content::Language::None) {
+                r.error = fmt::format("--lang: '{}' is not a language (en, fr)", v);
+                return r;
+            }
+            o.lang = std::string(content::languageName(*lang));
         } else if (a == "--screenshot") {
             if (!value(v)) return r;
             o.screenshot = v;
@@ -96,6 +129,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             return r;
         }
     }
+    if (o.level && o.levelIndex) r.error = "--level and --level-index cannot be used together";
     return r;
 }
 

@@ -8,7 +8,12 @@
 namespace zelvane::app {
 
 struct Options {
-    std::optional<std::string> level;       // --level FILE: play this level file
+    // --level PATH: play this level: a level file, or a path of the content index such as
+    // "Levels/story/debut.json" (then played as that level of its mode).
+    std::optional<std::string> level;
+    std::optional<std::string> mode;        // --mode MODE: a play mode's name ("story", ...)
+    std::optional<int> levelIndex;          // --level-index N: play level N of the mode
+    std::optional<std::string> lang;        // --lang en|fr: the device's language
     bool headless = false;                  // --headless: no window, fixed time step
     std::optional<std::string> screenshot;  // --screenshot OUT.png
     int width = 450, height = 800;          // --size WxH (window or offscreen size)
@@ -23,10 +28,10 @@ struct Options {
 
 // Exit statuses of the program besides 0: a headless replay ends with 1 (lost) or 2 (still
 // playing); errors use the values from 64 on.
-inline constexpr int EXIT_USAGE = 64;    // the command line could not be understood
-inline constexpr int EXIT_DATA = 65;     // a file given to the program is not usable
-inline constexpr int EXIT_NO_INPUT = 66; // a file given to the program cannot be read
-inline constexpr int EXIT_SOFTWARE = 70; // the program could not start (display, first scene)
+inline constexpr int EXIT_USAGE = 64;     // the command line could not be understood
+inline constexpr int EXIT_DATA = 65;      // a file given to the program is not usable
+inline constexpr int EXIT_NO_INPUT = 66;  // a file given to the program cannot be read
+inline constexpr int EXIT_SOFTWARE = 70;  // the program could not start (display, first scene)
 
 struct ParseResult {
     Options options;

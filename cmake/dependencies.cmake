@@ -15,6 +15,17 @@ find_package(SDL2_ttf REQUIRED CONFIG)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(fmt REQUIRED)
 
+# The preference store (SQLite), protected credentials (OpenSSL's libcrypto) and the HTTP client
+# (curl). The browser build uses SQLite when its prefix has it; it has neither libcrypto nor curl
+# (platform/credentials.cpp and platform/http.cpp have browser forms without them).
+if(EMSCRIPTEN)
+  find_package(SQLite3 QUIET)
+else()
+  find_package(SQLite3 REQUIRED)
+  find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+  find_package(CURL REQUIRED)
+endif()
+
 if(TARGET SDL2_image::SDL2_image)
   set(ZELVANE_SDL2_IMAGE SDL2_image::SDL2_image)
 else()
@@ -28,6 +39,9 @@ endif()
 
 if(ZELVANE_TESTS)
   find_package(GTest REQUIRED)
+  # Loopback HTTP servers for the HTTP client's and the content store's tests.
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(ZELVANE_BENCH AND NOT EMSCRIPTEN)
   find_package(benchmark REQUIRED)

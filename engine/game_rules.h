@@ -102,6 +102,7 @@ public:
     std::array<std::shared_ptr<std::vector<level::Orientation>>, 2> orientations;
     level::Orientation initialOrientation = level::Orientation::DOWN;
     std::optional<level::LevelData> levelData;
+    std::vector<std::string> dialogTexts;  // the level's dialogue lines (none in the editor)
     // The player's progress record as read when the level started (which keys were earned).
     std::shared_ptr<const progress::PersistentDataHolder> progressRecord;
     std::array<Ref<platform::GameObject>, 2> startPosition, endPosition;
@@ -196,6 +197,10 @@ public:
 
     // --- set-up ---------------------------------------------------------------------------
     void InitPlayMode();
+    // The editor's set-up: the level last edited (or the first level when none or unreadable).
+    void InitEditorMode();
+    // Starts with the current map (nothing is laid).
+    void StartLevel();
     void StartLevel(platform::GameObject& map);
     void InitGame(platform::GameObject& map);
     void InitMap(platform::GameObject& map);

@@ -1,11 +1,11 @@
 // Level set-up of the play scene: what happens when the scene loads and starts, and where the
 // level comes from (the command line, the content index of the current mode, or the level
-// being edited).
+// being edited). Every source answers through a promise; continuations check that the scene
+// still exists, since a level read from a URL answers frames later.
+#include "content/level_editor_paths.h"
+#include "content/stream_data.h"
 #include "engine/game_rules.h"
-
-#include "engine/level/level_file.h"
 #include "platform/engine.h"
-#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/render/tilemap.h"
 #include "platform/render/ui_button.h"
@@ -13,9 +13,18 @@
 
 namespace zelvane::engine {
 
+using content::StreamData;
 using level::Orientation;
 using platform::GameObject;
 using progress::GameData;
+
+namespace {
+// The editor's level when no edited one can be opened, and the name it is saved under.
+constexpr const char* EDITOR_FIRST_LEVEL = "Levels/story/debut.json";
+constexpr const char* EDITOR_FIRST_FILE = "level_001.json";
+
+void logError(const platform::Error& e) { platform::log::error("{}", platform::errorMessage(e)); }
+}  // namespace
 
 void GameRules::awake() {
     FadeIn();
@@ -38,42 +47,92 @@ void GameRules::start() {
         if (h && h->character) h->character->setActive(false);
     docMParent = &engine().createObject("DocMParent");
     if (tilemap) animatedDecorations = tilemap->material;
-    // The player's lifetime turn total comes from the progress record once it exists.
-    globalTurnCount = 0;
-    InitPlayMode();
+    Ref<GameRules> self(this);
+    auto setUp = [self](int turns) {
+        if (!self) return;
+        self->globalTurnCount = turns;
+        if (GameData::getCurrentMode() == progress::GameMode::editor)
+            self->InitEditorMode();
+        else
+            self->InitPlayMode();
+    };
+    GameData::getGlobalTurnCount().then(setUp).catchError([setUp](const platform::Error& e) {
+        // Without a readable record (no content index) a level given directly still plays.
+        logError(e);
+        setUp(0);
+    });
 }
 
 void GameRules::InitPlayMode() {
     started = false;
-    std::optional<level::LevelData> level = commandLineLevel;
-    if (!level && !defaultLevel.empty()) {
-        const auto text = platform::Files::readAsset(defaultLevel);
-        if (!text) {
-            platform::log::error("Asset {} could not be loaded.", defaultLevel);
-            return;
-        }
+    Ref<GameRules> self(this);
+    auto play = [self](const std::optional<level::LevelData>& level) {
+        if (!self || !level || !self->tilemap) return;
+        self->levelData = level;
+        level::LevelData::updateMap(*self->levelData, *self->tilemap,
+                                    platform::Matrix4x4::identity());
+        self->dialogTexts = StreamData::GetLevelTexts(self->levelData->id);
+        self->StartLevel(self->tilemap->gameObject());
+    };
+    // A level given on the command line is played until the player moves on to a level of the
+    // content index (which sets currentLevel).
+    if (commandLineLevel && GameData::currentLevel < 0) {
         try {
-            level = level::parseLevel(*text, defaultLevel);
-            level->path = defaultLevel;
-            level->id = level::LevelData::AssetPathToId(defaultLevel);
+            play(commandLineLevel);
         } catch (const std::exception& e) {
             platform::log::error("{}", e.what());
-            return;
         }
+        return;
     }
-    if (!level || !tilemap) return;
-    try {
-        levelData = std::move(level);
-        level::LevelData::updateMap(*levelData, *tilemap, platform::Matrix4x4::identity());
-        StartLevel(tilemap->gameObject());
-    } catch (const std::exception& e) {
-        platform::log::error("{}", e.what());
+    StreamData::GetLevel(GameData::currentLevel, GameData::getCurrentMode())
+        .then(play)
+        .catchError(logError);
+}
+
+void GameRules::InitEditorMode() {
+    started = false;
+    Ref<GameRules> self(this);
+    auto edit = [self](const std::optional<level::LevelData>& level) {
+        if (!self || !self->tilemap) return;
+        if (level)
+            level::LevelData::updateMap(*level, *self->tilemap, platform::Matrix4x4::identity());
+        self->dialogTexts.clear();
+        self->StartLevel(self->tilemap->gameObject());
+    };
+    auto first = [edit] {
+        auto loading = StreamData::loadLevel(EDITOR_FIRST_LEVEL);
+        GameData::setLastEditedLevel(EDITOR_FIRST_FILE);
+        return loading.then([edit](const level::LevelData& l) { edit(l); });
+    };
+    const std::string last = GameData::LastEditedLevel();
+    if (last.empty()) {
+        first().catchError(logError);
+        return;
     }
+    StreamData::loadLevel(content::LevelEditorPaths::GetLevelFilePath(last))
+        .then([edit](const level::LevelData& l) { edit(l); })
+        .catchError([first](const platform::Error& e) {
+            platform::log::warning(
+                "The edited level cannot be opened ({}); the first level is used",
+                platform::errorMessage(e));
+            first().catchError(logError);
+        });
+}
+
+void GameRules::StartLevel() {
+    if (tilemap) StartLevel(tilemap->gameObject());
 }
 
 void GameRules::StartLevel(GameObject& map) {
-    // The progress record (which keys were already earned) is read first once it exists.
-    InitGame(map);
+    Ref<GameRules> self(this);
+    Ref<GameObject> mapRef(&map);
+    GameData::Get(false)
+        .then([self, mapRef](const progress::HolderPtr& record) {
+            if (!self || !mapRef) return;
+            self->progressRecord = record;
+            self->InitGame(*mapRef);
+        })
+        .catchError(logError);
 }
 
 }  // namespace zelvane::engine

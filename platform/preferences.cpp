@@ -67,7 +67,8 @@ sqlite3* openDatabase(const std::string& file, int& code) {
                             nullptr, nullptr, nullptr);
     }
     if (code == SQLITE_OK) return db;
-    log::error("Preferences: cannot use {}: {}", file, db != nullptr ? sqlite3_errmsg(db) : "no memory");
+    log::error("Preferences: cannot use {}: {}", file,
+               db != nullptr ? sqlite3_errmsg(db) : "no memory");
     sqlite3_close(db);
     return nullptr;
 }
@@ -112,9 +113,14 @@ std::optional<Value> readStored(Store& s, std::string_view key) {
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) {
         switch (sqlite3_column_type(st, 0)) {
-            case SQLITE_INTEGER: out = static_cast<long long>(sqlite3_column_int64(st, 0)); break;
-            case SQLITE_FLOAT: out = sqlite3_column_double(st, 0); break;
-            case SQLITE_NULL: break;
+            case SQLITE_INTEGER:
+                out = static_cast<long long>(sqlite3_column_int64(st, 0));
+                break;
+            case SQLITE_FLOAT:
+                out = sqlite3_column_double(st, 0);
+                break;
+            case SQLITE_NULL:
+                break;
             default: {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
                 out = std::string(text != nullptr ? text : "",
@@ -136,8 +142,8 @@ bool commitPending(Store& s) {
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
     ok = ok &&
-         sqlite3_prepare_v2(s.db, "INSERT OR REPLACE INTO preferences(key, value) VALUES(?1, ?2)", -1,
-                            &upsert, nullptr) == SQLITE_OK &&
+         sqlite3_prepare_v2(s.db, "INSERT OR REPLACE INTO preferences(key, value) VALUES(?1, ?2)",
+                            -1, &upsert, nullptr) == SQLITE_OK &&
          sqlite3_prepare_v2(s.db, "DELETE FROM preferences WHERE key = ?1", -1, &remove, nullptr) ==
              SQLITE_OK;
     for (auto it = s.pending.begin(); ok && it != s.pending.end(); ++it) {
@@ -148,7 +154,8 @@ bool commitPending(Store& s) {
         if (it->second) {
             const Value& v = *it->second;
             if (const auto* text = std::get_if<std::string>(&v))
-                sqlite3_bind_text(st, 2, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
+                sqlite3_bind_text(st, 2, text->data(), static_cast<int>(text->size()),
+                                  SQLITE_STATIC);
             else if (const auto* i = std::get_if<long long>(&v))
                 sqlite3_bind_int64(st, 2, *i);
             else
@@ -161,14 +168,16 @@ bool commitPending(Store& s) {
     sqlite3_finalize(remove);
     if (ok && sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
     if (ok) log::error("Preferences: cannot commit: {}", sqlite3_errmsg(s.db));
-    if (sqlite3_get_autocommit(s.db) == 0) sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (sqlite3_get_autocommit(s.db) == 0)
+        sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
 }
 
 #else
 
-void openFile(Store& s, const std::string& file) {
-    log::warning("Preferences: this build has no SQLite; {} is not used and values last until exit", file);
+void openFile(Store&, const std::string& file) {
+    log::warning("Preferences: this build has no SQLite; {} is not used and values last until exit",
+                 file);
 }
 void closeFile(Store&) {}
 std::optional<Value> readStored(Store&, std::string_view) { return std::nullopt; }
@@ -271,7 +280,9 @@ std::optional<int> Preferences::getInt(std::string_view key) {
     return std::nullopt;
 }
 
-int Preferences::getInt(std::string_view key, int fallback) { return getInt(key).value_or(fallback); }
+int Preferences::getInt(std::string_view key, int fallback) {
+    return getInt(key).value_or(fallback);
+}
 
 std::optional<float> Preferences::getFloat(std::string_view key) {
     const auto v = lookup(key);
@@ -287,7 +298,9 @@ float Preferences::getFloat(std::string_view key, float fallback) {
 void Preferences::setString(std::string_view key, std::string_view value) {
     write(key, Value(std::string(value)));
 }
-void Preferences::setInt(std::string_view key, int value) { write(key, Value(static_cast<long long>(value))); }
+void Preferences::setInt(std::string_view key, int value) {
+    write(key, Value(static_cast<long long>(value)));
+}
 void Preferences::setFloat(std::string_view key, float value) {
     write(key, Value(static_cast<double>(value)));
 }

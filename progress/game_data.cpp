@@ -1,13 +1,344 @@
-// Run-time progress values and navigation.
+// GameData: the progress store, the settings, progression and scores.
 #include "progress/game_data.h"
 
+#include <fmt/format.h>
+
+#include "content/stream_data.h"
+#include "platform/credentials.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/log.h"
+#include "platform/preferences.h"
 #include "platform/render/camera.h"
 
 namespace zelvane::progress {
 
+using content::StreamData;
+using platform::Credentials;
 using platform::Engine;
+using platform::Preferences;
+using platform::Promise;
+
+namespace {
+
+// The record rebuilt from the keys of older versions (or empty), stored.
+Promise<HolderPtr> rebuild() {
+    return StreamData::getModeLevels(GameMode::story)
+        .then([](const std::vector<std::string>& paths) {
+            return GameData::Persist(
+                GameData::createDataHolderFromLegacy(paths, StreamData::getLevelDatas(paths)),
+                false);
+        });
+}
+
+// The record of a holder, which the store never hands out empty.
+PersistentData& dataOf(const HolderPtr& holder) {
+    if (!holder) throw std::invalid_argument("dataH should not be null.");
+    if (!holder->data) holder->data.emplace();
+    return *holder->data;
+}
+
+Promise<void> discard(Promise<HolderPtr> p) {
+    return p.then([](const HolderPtr&) {});
+}
+
+}  // namespace
+
+DateTime GameData::startDate() {
+    static const DateTime origin =
+        DateTime::parse("2019-11-11 00:00:00 +00:00").value_or(DateTime{});
+    return origin.toLocal();
+}
+
+// --- the progress record ------------------------------------------------------------------------
+
+Promise<HolderPtr> GameData::Get(bool fromServer) {
+    const auto text = Preferences::getString(SERIALIZED_DATA);
+    if (text && !text->empty()) {
+        try {
+            HolderPtr holder = GetFromPreferences();
+            if (holder && holder->data) return Promise<HolderPtr>::resolved(holder);
+        } catch (const std::exception& e) {
+            platform::log::error("{}", e.what());
+        }
+    } else if (fromServer && hasKRVAccountAndToken()) {
+        // The web service's copy (KorvathAPI.GetData) is asked for here once the web client
+        // exists; until then the rebuild answers, as it does when the service has no record.
+    }
+    return rebuild();
+}
+
+HolderPtr GameData::GetFromPreferences() {
+    const auto text = Preferences::getString(SERIALIZED_DATA);
+    if (!text) return nullptr;
+    return std::make_shared<PersistentDataHolder>(holderFromJson(*text));
+}
+
+Promise<HolderPtr> GameData::Persist(HolderPtr dataH, bool sendToServer) {
+    if (!dataH) return Promise<HolderPtr>::rejected("dataH should not be null.");
+    Preferences::setString(SERIALIZED_DATA, toJson(*dataH));
+    saveLastSyncTime(DateTime::now());
+    if (!Preferences::flush())
+        return Promise<HolderPtr>::rejected("The progress could not be saved on this device");
+    if (!sendToServer) return Promise<HolderPtr>::resolved(dataH);
+    if (hasKRVAccountAndToken()) {
+        // The upload (KorvathAPI.SaveData) and the merge of the service's answer come with the
+        // web client; until then the record stays on the device only.
+        return Promise<HolderPtr>::resolved(dataH);
+    }
+    return Promise<HolderPtr>::rejected(std::make_exception_ptr(NotSentToServer()));
+}
+
+HolderPtr GameData::createDataHolderFromLegacy(const std::vector<std::string>& levelPaths,
+                                               const std::vector<level::LevelData>& levelsData) {
+    auto holder = std::make_shared<PersistentDataHolder>();
+    PersistentData& d = holder->data.emplace();
+    d.bestStoryLevelIdx = Preferences::getInt(LEGACY_BEST_LEVEL, 0);
+    d.globalTurnCount = Preferences::getInt(LEGACY_TURN_COUNT, 0);
+    for (const auto& level : levelsData) {
+        const int position = StreamData::getLevelIdx(levelPaths, level.path);
+        d.score[level.id] =
+            Preferences::getInt(fmt::format("{}{}", LEGACY_SCORE_PREFIX, position), NO_SCORE);
+    }
+    return holder;
+}
+
+Promise<void> GameData::increaseStat(const std::string& statName, int count) {
+    return Get(true)
+        .then([statName, count](const HolderPtr& holder) {
+            dataOf(holder).stat[statName] += count;
+            return discard(Persist(holder, false));
+        })
+        .catchError([](const platform::Error& e) {
+            platform::log::error("{}", platform::errorMessage(e));
+        });
+}
+
+Promise<int> GameData::getStat(const std::string& statName) {
+    return Get(true).then([statName](const HolderPtr& holder) {
+        const auto& stat = dataOf(holder).stat;
+        const auto it = stat.find(statName);
+        return it == stat.end() ? 0 : it->second;
+    });
+}
+
+void GameData::saveLastSyncTime(const DateTime& dt) {
+    Preferences::setString(LAST_SYNC_TIME, dateToJson(dt));
+}
+
+std::optional<DateTime> GameData::getLastSyncTime() {
+    const auto text = Preferences::getString(LAST_SYNC_TIME);
+    if (!text || text->empty()) return std::nullopt;
+    auto date = dateFromJson(*text);
+    if (date) return date->toLocal();
+    return std::nullopt;
+}
+
+// --- settings ------------------------------------------------------------------------------------
+
+Language GameData::Lang() { return content::storedLanguage(); }
+
+void GameData::setLang(Language value) {
+    if (value == Lang()) return;
+    content::storeLanguage(value);
+    if (hasKRVAccountAndToken()) {
+        // The web service learns the new language (KorvathAPI.SetLang) once the web client exists.
+    }
+}
+
+bool GameData::AutoSave() { return Preferences::getInt(AUTOSAVE, 0) == 1; }
+
+void GameData::setAutoSave(bool on) {
+    Preferences::setInt(AUTOSAVE, on ? 1 : 0);
+    Preferences::flush();
+}
+
+std::string GameData::LastEditedLevel() { return Preferences::getString(LAST_EDITED_LEVEL, ""); }
+
+void GameData::setLastEditedLevel(const std::string& fileName) {
+    Preferences::setString(LAST_EDITED_LEVEL, fileName);
+    Preferences::flush();
+}
+
+std::string GameData::CachedAddonsVersion() {
+    return Preferences::getString(CACHED_ADDONS_VERSION, "");
+}
+
+void GameData::setCachedAddonsVersion(const std::string& version) {
+    Preferences::setString(CACHED_ADDONS_VERSION, version);
+    Preferences::flush();
+}
+
+namespace {
+
+bool portrait(Engine& engine) {
+    if (const auto* cam = platform::Camera::main(engine)) return cam->aspect() < 1;
+    return engine.screenWidth() < engine.screenHeight();
+}
+
+platform::Vec2 readPair(const char* x, const char* y, platform::Vec2 fallback) {
+    return {Preferences::getFloat(x, fallback.x), Preferences::getFloat(y, fallback.y)};
+}
+
+void writePair(const char* x, const char* y, platform::Vec2 v) {
+    Preferences::setFloat(x, v.x);
+    Preferences::setFloat(y, v.y);
+    Preferences::flush();
+}
+
+}  // namespace
+
+platform::Vec2 GameData::inputStaticAnchoredPosition(Engine& engine) {
+    return portrait(engine) ? inputStaticVerticalAnchoredPosition()
+                            : inputStaticHorizontalAnchoredPosition();
+}
+
+void GameData::setInputStaticAnchoredPosition(Engine& engine, platform::Vec2 position) {
+    if (portrait(engine))
+        setInputStaticVerticalAnchoredPosition(position);
+    else
+        setInputStaticHorizontalAnchoredPosition(position);
+}
+
+platform::Vec2 GameData::inputStaticHorizontalAnchoredPosition() {
+    return readPair(INPUT_HORIZONTAL_X, INPUT_HORIZONTAL_Y, {265, 150});
+}
+void GameData::setInputStaticHorizontalAnchoredPosition(platform::Vec2 position) {
+    writePair(INPUT_HORIZONTAL_X, INPUT_HORIZONTAL_Y, position);
+}
+platform::Vec2 GameData::inputStaticVerticalAnchoredPosition() {
+    return readPair(INPUT_VERTICAL_X, INPUT_VERTICAL_Y, {0, 150});
+}
+void GameData::setInputStaticVerticalAnchoredPosition(platform::Vec2 position) {
+    writePair(INPUT_VERTICAL_X, INPUT_VERTICAL_Y, position);
+}
+
+// --- account
+// ---------------------------------------------------------------------------------------
+
+bool GameData::hasKRVAccount() { return Preferences::hasKey(EMAIL); }
+bool GameData::hasToken() { return Credentials::has(TOKEN); }
+bool GameData::hasKRVAccountAndToken() { return hasKRVAccount() && hasToken(); }
+std::optional<std::string> GameData::getToken() { return Credentials::get(TOKEN); }
+std::string GameData::GetKRVAccount() { return Preferences::getString(EMAIL, ""); }
+
+void GameData::resetAccount() {
+    Credentials::remove(TOKEN);
+    Preferences::deleteKey(EMAIL);
+}
+
+void GameData::saveEmail(const std::string& email) {
+    Preferences::setString(EMAIL, email);
+    Preferences::flush();
+}
+
+void GameData::saveToken(const std::string& token) {
+    Credentials::set(TOKEN, token);
+    Preferences::flush();
+}
+
+void GameData::saveActivation(const std::string& secret) { Credentials::set(ACTIVATION, secret); }
+std::string GameData::getActivation() { return Credentials::get(ACTIVATION).value_or(""); }
+
+// --- modes and navigation ------------------------------------------------------------------------
+
+GameMode GameData::getCurrentMode() {
+    const GameMode mode = content::parseGameMode(Preferences::getString(CURRENT_MODE, "story"))
+                              .value_or(GameMode::none);
+    editorMode = mode == GameMode::editor;
+    return mode;
+}
+
+void GameData::saveCurrentMode(GameMode value) {
+    Preferences::setString(CURRENT_MODE, content::modeName(value));
+    Preferences::flush();
+    editorMode = value == GameMode::editor;
+}
+
+void GameData::gotoLevel(Engine& engine, int levelIdx) {
+    gotoLevel(engine, levelIdx, getCurrentMode());
+}
+
+void GameData::gotoLevel(Engine& engine, int levelIdx, GameMode mode) {
+    Engine* e = &engine;
+    StreamData::GetLevel(levelIdx, mode)
+        .then([e, levelIdx, mode](const std::optional<level::LevelData>& level) {
+            // The analytics report of the start (Analytics.LevelStart) comes with the
+            // analytics; it cannot describe a level that does not exist, which is logged.
+            if (!level)
+                platform::log::error("No level {} in mode {}", levelIdx, content::modeName(mode));
+            restartCount = 0;
+            saveCurrentMode(mode);
+            currentLevel = levelIdx;
+            e->loadScene("Game");
+        })
+        .catchError([](const platform::Error&) {
+            // Logged by the content store; the player stays where they are.
+        });
+}
+
+void GameData::gotoNextLevel(Engine& engine) {
+    Engine* e = &engine;
+    using Index = std::optional<content::StreamDataIndex>;
+    Promise<Index> index;
+    StreamData::GetIndex()
+        .then([index](content::StreamDataIndex i) mutable { index.resolve(std::move(i)); })
+        .catchError(
+            [index](const platform::Error&) mutable { index.resolve(std::nullopt); });  // logged
+    index.then([e](const Index& index) {
+        const GameMode mode = getCurrentMode();
+        if (mode == GameMode::editor) {
+            e->loadScene("Game");
+            return;
+        }
+        const auto levels =
+            index ? StreamData::getModeLevels(index->levels, mode) : std::vector<std::string>();
+        if (levels.empty()) {
+            platform::log::error("Couldn't load level list");
+            return;
+        }
+        if (mode == GameMode::challenges) {
+            platform::all(std::vector{StreamData::GetLevel(currentLevel, mode),
+                                      StreamData::GetLevel(currentLevel + 1, mode)})
+                .then([e](const std::vector<std::optional<level::LevelData>>& both) {
+                    // A challenge ends with the last level of its chapter.
+                    if (both[0] && both[1] && both[0]->chapter == both[1]->chapter) {
+                        ++currentLevel;
+                        gotoLevel(*e, currentLevel, GameMode::challenges);
+                    } else {
+                        e->loadScene("LevelSelector");
+                    }
+                })
+                .catchError([e](const platform::Error& error) {
+                    platform::log::error("{}", platform::errorMessage(error));
+                    e->loadScene("LevelSelector");
+                });
+            return;
+        }
+        const int count = static_cast<int>(levels.size());
+        ++currentLevel;
+        // Past the end by more than one (a level played from outside the list): start over.
+        if (currentLevel > count) currentLevel = 0;
+        if (currentLevel < count) {
+            gotoLevel(*e, currentLevel, mode);
+            return;
+        }
+        // The mode is over. The analytics reports (Analytics.GameOver for story and multi,
+        // Analytics.BackToMenu for the rest except demo) come with the analytics.
+        if (mode == GameMode::story || mode == GameMode::multi)
+            e->loadScene("TheEnd");
+        else if (mode == GameMode::demo)
+            e->loadScene("TheEndDemo");
+        else
+            e->loadScene("LevelSelector");
+    });
+}
+
+void GameData::restartLevel(Engine& engine) {
+    engine.events().trigger(RestartLevel{});
+    ++restartCount;
+    engine.loadScene(engine.scene().name());
+}
 
 bool GameData::AnyKeyToContinue(Engine& engine) {
     const platform::Input& in = engine.input();
@@ -26,12 +357,106 @@ bool GameData::tapInMenu(Engine& engine, platform::Vec2 screenPoint) {
     return worldY > cam->transform().position().y + cam->orthographicSize - 2.5f;
 }
 
-void GameData::restartLevel(Engine& engine) {
-    engine.events().trigger(RestartLevel{});
-    ++restartCount;
-    engine.loadScene(engine.scene().name());
+// --- results ------------------------------------------------------------------------------------
+
+Promise<void> GameData::endLevel(GameMode mode, int levelIdx, const std::string& levelId,
+                                 int turnCount) {
+    return Get(true)
+        .then([mode, levelIdx, levelId, turnCount](const HolderPtr& record) {
+            return saveBestLevel(record, mode, levelIdx)
+                .then([record, turnCount] { return incGlobalTurnCount(record, turnCount); })
+                .then(
+                    [record, levelId, turnCount] { return saveScore(record, levelId, turnCount); });
+        })
+        .catchError([](const platform::Error& e) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const NotSentToServer&) {
+                // No account: the result is stored on this device, which is all that is asked.
+            }
+        });
 }
 
-void GameData::gotoNextLevel(Engine& engine) { engine.loadScene("Game"); }
+Promise<void> GameData::saveBestLevel(HolderPtr dataHolder, GameMode mode, int levelIdx) {
+    try {
+        PersistentData& d = dataOf(dataHolder);
+        switch (mode) {
+            case GameMode::challenges:
+                d.lastChallengeLevelIdx = levelIdx;
+                break;
+            case GameMode::multi:
+                d.lastMultiLevelIdx = levelIdx;
+                break;
+            case GameMode::story:
+                if (levelIdx <= d.bestStoryLevelIdx) return Promise<void>::resolved();
+                d.bestStoryLevelIdx = levelIdx;
+                break;
+            default:
+                return Promise<void>::rejected(
+                    fmt::format("Mode {} best level is not implemented", content::modeName(mode)));
+        }
+    } catch (const std::exception& e) {
+        return Promise<void>::rejected(e.what());
+    }
+    return discard(Persist(dataHolder, false));
+}
+
+int GameData::getBestLevelIdx(const PersistentDataHolder& dataHolder, GameMode mode) {
+    if (!dataHolder.data) return 0;
+    const PersistentData& d = *dataHolder.data;
+    switch (mode) {
+        case GameMode::story:
+            return d.bestStoryLevelIdx;
+        case GameMode::multi:
+            return d.lastMultiLevelIdx;
+        case GameMode::challenges:
+            return d.lastChallengeLevelIdx;
+        case GameMode::demo:
+            return 999;
+        default:
+            return 0;
+    }
+}
+
+Promise<int> GameData::getScore(const std::string& levelDataId) {
+    return Get(true).then(
+        [levelDataId](const HolderPtr& holder) { return getScore(*holder, levelDataId); });
+}
+
+int GameData::getScore(const PersistentDataHolder& dataHolder, const std::string& levelDataId) {
+    if (!dataHolder.data) return NO_SCORE;
+    const auto it = dataHolder.data->score.find(levelDataId);
+    return it == dataHolder.data->score.end() ? NO_SCORE : it->second;
+}
+
+Promise<void> GameData::saveScore(const std::string& levelDataId, int score) {
+    return Get(true).then([levelDataId, score](const HolderPtr& holder) {
+        return saveScore(holder, levelDataId, score);
+    });
+}
+
+Promise<void> GameData::saveScore(HolderPtr dataHolder, const std::string& levelDataId, int score) {
+    if (!dataHolder) return Promise<void>::rejected("dataH should not be null.");
+    if (score >= getScore(*dataHolder, levelDataId)) return Promise<void>::resolved();
+    dataOf(dataHolder).score[levelDataId] = score;
+    return discard(Persist(dataHolder, true));
+}
+
+Promise<void> GameData::incTurnCount(int count) {
+    return Get(true).then(
+        [count](const HolderPtr& holder) { return incGlobalTurnCount(holder, count); });
+}
+
+Promise<void> GameData::incGlobalTurnCount(HolderPtr dataHolder, int count) {
+    if (!dataHolder) return Promise<void>::rejected("dataH should not be null.");
+    PersistentData& d = dataOf(dataHolder);
+    d.globalTurnCount += count;
+    turnCount_ = d.globalTurnCount;
+    return discard(Persist(dataHolder, false));
+}
+
+Promise<int> GameData::getGlobalTurnCount() {
+    return Get(true).then([](const HolderPtr& holder) { return dataOf(holder).globalTurnCount; });
+}
 
 }  // namespace zelvane::progress

@@ -1,10 +1,31 @@
-// GameData: the progress and navigation service. Run-time values that live for the whole
-// process (the turn length, the current level, the restart count) and the navigation
-// operations (restart, next level). The stored progress record, scores and modes come with
-// the progress store.
+// GameData: the player's progress and the navigation between levels.
+//
+// The progress record (PersistentDataHolder) lives as JSON under "serializedData" in the
+// preference store; there is no copy in memory: every operation reads it, changes it and
+// writes it back (the last write wins). The small settings (language, editor options, the
+// on-screen input's position, the current mode) live under their own keys; the account's
+// token and activation secret in the protected credential storage. Run-time values shared by
+// the subsystems (current level, restarts, turn timing) are plain static fields.
+//
+// The web service does not exist yet: uploads of Persist and server reads of Get have no
+// effect until it does (a record is then only stored on the device).
+//
+// All operations run on the main thread; asynchronous ones return promises.
 #pragma once
 
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/game_mode.h"
+#include "content/localisation.h"
+#include "engine/level/level_data.h"
 #include "platform/math.h"
+#include "platform/promise.h"
+#include "progress/record/persistent_data.h"
 
 namespace zelvane::platform {
 class Engine;
@@ -12,22 +33,130 @@ class Engine;
 
 namespace zelvane::progress {
 
+using content::GameMode;
+using content::Language;
+using HolderPtr = std::shared_ptr<PersistentDataHolder>;
+
+// The rejection of Persist asked to upload without an account: the record is stored on the
+// device all the same; callers that do not need the upload ignore it.
+class NotSentToServer : public std::runtime_error {
+public:
+    NotSentToServer() : std::runtime_error("Could not send data to server.") {}
+};
+
 class GameData {
 public:
-    // Published on the event bus just before a level restarts.
+    // Preference keys.
+    static constexpr const char* SERIALIZED_DATA = "serializedData";
+    static constexpr const char* LAST_SYNC_TIME = "lastSyncTime";
+    static constexpr const char* CURRENT_MODE = "currentMode";
+    static constexpr const char* EMAIL = "email";
+    static constexpr const char* TOKEN = "token";            // protected credential storage
+    static constexpr const char* ACTIVATION = "activation";  // protected credential storage
+    static constexpr const char* AUTOSAVE = "autosave";
+    static constexpr const char* LAST_EDITED_LEVEL = "lastEditedLevel";
+    static constexpr const char* CACHED_ADDONS_VERSION = "cachedAddonsVersion";
+    static constexpr const char* INPUT_HORIZONTAL_X = "inputStaticHorizontalAnchoredPositionX";
+    static constexpr const char* INPUT_HORIZONTAL_Y = "inputStaticHorizontalAnchoredPositionY";
+    static constexpr const char* INPUT_VERTICAL_X = "inputStaticVerticalAnchoredPositionX";
+    static constexpr const char* INPUT_VERTICAL_Y = "inputStaticVerticalAnchoredPositionY";
+    // Written by older versions of the game; read once, by the rebuild of a missing record.
+    static constexpr const char* LEGACY_BEST_LEVEL = "bestLevelstory";
+    static constexpr const char* LEGACY_TURN_COUNT = "globalTurnCount";
+    static constexpr const char* LEGACY_SCORE_PREFIX = "scorestory";
+
+    static constexpr int NO_SCORE = 9999;  // the score of a level never completed
+
+    // Published on the engine's event bus just before a level restarts.
     struct RestartLevel {};
 
-    // Seconds one turn lasts: 0.5 until level set-up chooses 0.45 (one hero) or 0.55 (two).
-    static inline float turnDuration = 0.5f;
-    // Turns start only when the heroes ask (never changed by the game).
-    static inline bool stepByStepMode = true;
-    // Restarts of the current level since it was started from a menu.
-    static inline int restartCount = 0;
+    // --- run-time values ---------------------------------------------------------------------
     // Index of the level being played in the current mode's list; -1 before any.
     static inline int currentLevel = -1;
-    // The play scene hosts the level editor (the editor mode); set with the modes.
+    // Restarts of the current level since it was entered.
+    static inline int restartCount = 0;
+    // Turns start only when the heroes ask (never changed by the game).
+    static inline bool stepByStepMode = true;
+    // Seconds one turn lasts: 0.5 until level set-up chooses 0.45 (one hero) or 0.55 (two).
+    static inline float turnDuration = 0.5f;
+    // Keys needed to open a challenge chapter.
+    static inline int unlockChallengeCost = 5;
+    // True when the current mode is the editor: kept equal to getCurrentMode() == editor by
+    // every read and write of the mode.
     static inline bool editorMode = false;
+    // Origin of the weekly reward calendar, 2019-11-11 00:00:00 UTC, in local time.
+    static DateTime startDate();
+    // The global turn count as last stored by incGlobalTurnCount.
+    static int turnCount() { return turnCount_; }
 
+    // --- the progress record -----------------------------------------------------------------
+    // The record: the stored one, else (asked for and with an account) the web service's,
+    // else one rebuilt from the older keys and stored. Never resolves with an empty holder.
+    static platform::Promise<HolderPtr> Get(bool fromServer);
+    // The holder stored under "serializedData"; null when the key is absent. Throws
+    // RecordFormatError on malformed text.
+    static HolderPtr GetFromPreferences();
+    // Stores the record and the time of the write, flushed. With sendToServer: rejects with
+    // NotSentToServer without an account and token (after the local write).
+    static platform::Promise<HolderPtr> Persist(HolderPtr dataH, bool sendToServer);
+    // A new record from the keys of older versions: best story level, turn count and each
+    // story level's score (9999 when absent) by its position in `levelPaths`.
+    static HolderPtr createDataHolderFromLegacy(const std::vector<std::string>& levelPaths,
+                                                const std::vector<level::LevelData>& levelsData);
+    static platform::Promise<void> increaseStat(const std::string& statName, int count);
+    static platform::Promise<int> getStat(const std::string& statName);
+    // Stored without a flush of its own.
+    static void saveLastSyncTime(const DateTime& dt);
+    static std::optional<DateTime> getLastSyncTime();
+
+    // --- settings ------------------------------------------------------------------------------
+    static Language Lang();
+    // Stores and flushes a new choice (and, with an account, tells the web service); setting
+    // the current value does nothing.
+    static void setLang(Language value);
+    static bool AutoSave();
+    static void setAutoSave(bool on);
+    static std::string LastEditedLevel();
+    static void setLastEditedLevel(const std::string& fileName);
+    static std::string CachedAddonsVersion();
+    static void setCachedAddonsVersion(const std::string& version);
+    // Canvas position of the fixed on-screen input: the pair of the screen's shape (the main
+    // camera's aspect below 1: portrait, the vertical pair; otherwise the horizontal pair).
+    static platform::Vec2 inputStaticAnchoredPosition(platform::Engine& engine);
+    static void setInputStaticAnchoredPosition(platform::Engine& engine, platform::Vec2 position);
+    static platform::Vec2 inputStaticHorizontalAnchoredPosition();
+    static void setInputStaticHorizontalAnchoredPosition(platform::Vec2 position);
+    static platform::Vec2 inputStaticVerticalAnchoredPosition();
+    static void setInputStaticVerticalAnchoredPosition(platform::Vec2 position);
+
+    // --- account -------------------------------------------------------------------------------
+    static bool hasKRVAccount();
+    static bool hasToken();
+    static bool hasKRVAccountAndToken();
+    static std::optional<std::string> getToken();
+    // The account's e-mail; empty without an account.
+    static std::string GetKRVAccount();
+    // Deletes "token" and "email" (no flush of its own).
+    static void resetAccount();
+    // Stored and flushed.
+    static void saveEmail(const std::string& email);
+    static void saveToken(const std::string& token);
+    // Stored without a flush of its own; empty when absent.
+    static void saveActivation(const std::string& secret);
+    static std::string getActivation();
+
+    // --- modes and navigation --------------------------------------------------------------
+    // The stored mode (default story, case-insensitive; unreadable text: none).
+    static GameMode getCurrentMode();
+    static void saveCurrentMode(GameMode value);
+    // Starts level levelIdx of a mode (default: the current mode): when the content store
+    // answers, the mode is stored, currentLevel set, restartCount reset and "Game" loaded.
+    static void gotoLevel(platform::Engine& engine, int levelIdx);
+    static void gotoLevel(platform::Engine& engine, int levelIdx, GameMode mode);
+    // Continues after a win: the next level, or the mode's closing scene or the menu.
+    static void gotoNextLevel(platform::Engine& engine);
+    // Publishes RestartLevel, counts the restart and reloads the active scene.
+    static void restartLevel(platform::Engine& engine);
     // True in the frame in which the primary pointer or a touch is released, or one of
     // player one's "Submit1", "Cancel1", "Horizontal1", "Vertical1" inputs is released.
     static bool AnyKeyToContinue(platform::Engine& engine);
@@ -35,12 +164,29 @@ public:
     // of the screen: its world y is above camera y + orthographic size - 2.5.
     static bool tapInMenu(platform::Engine& engine, platform::Vec2 screenPoint);
 
-    // Restarts the level being played: publishes RestartLevel, counts the restart and reloads
-    // the active scene (at the end of the frame).
-    static void restartLevel(platform::Engine& engine);
-    // Continues after a win. Until the content index exists, a level given on the command
-    // line has no next level: the play scene is loaded again.
-    static void gotoNextLevel(platform::Engine& engine);
+    // --- results -------------------------------------------------------------------------------
+    // A won level: best level, turn count and score, in that order. Rejects (storing nothing)
+    // for a mode without a best level.
+    static platform::Promise<void> endLevel(GameMode mode, int levelIdx, const std::string& levelId,
+                                            int turnCount);
+    // story: raised only; multi, challenges: set; other modes reject with
+    // "Mode {0} best level is not implemented". Stores a change (on the device).
+    static platform::Promise<void> saveBestLevel(HolderPtr dataHolder, GameMode mode, int levelIdx);
+    // story, multi, challenges: the stored value; demo: 999; other modes: 0.
+    static int getBestLevelIdx(const PersistentDataHolder& dataHolder, GameMode mode);
+    static platform::Promise<int> getScore(const std::string& levelDataId);
+    static int getScore(const PersistentDataHolder& dataHolder, const std::string& levelDataId);
+    // Stores the score when strictly lower than the recorded one (and uploads it).
+    static platform::Promise<void> saveScore(const std::string& levelDataId, int score);
+    static platform::Promise<void> saveScore(HolderPtr dataHolder, const std::string& levelDataId,
+                                             int score);
+    // Adds the turns of a lost attempt to the global count.
+    static platform::Promise<void> incTurnCount(int count);
+    static platform::Promise<void> incGlobalTurnCount(HolderPtr dataHolder, int count);
+    static platform::Promise<int> getGlobalTurnCount();
+
+private:
+    static inline int turnCount_ = 0;
 };
 
 }  // namespace zelvane::progress

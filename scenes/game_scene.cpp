@@ -16,6 +16,8 @@
 #include "presentation/camera_size_from_ratio.h"
 #include "presentation/driver_lock.h"
 #include "presentation/joystick_updater.h"
+#include "progress/game_data.h"
+#include "progress/level_text_update_workflow.h"
 #include "scenes/level_objects.h"
 #include "scenes/panels.h"
 #include "scenes/style.h"
@@ -27,7 +29,8 @@ using namespace platform;
 
 namespace {
 
-// Shows the level's chapter and number at the top of the screen.
+// Shows the chapter and number of a level given as a file on the command line (the levels of
+// the content index are titled by LevelTextUpdateWorkflow).
 class LevelTitle final : public Component {
 public:
     Ref<engine::GameRules> rules;
@@ -35,6 +38,7 @@ public:
 
 protected:
     void update() override {
+        if (progress::GameData::currentLevel >= 0) return;
         if (!rules || !text || !rules->levelData || !text->text.empty()) return;
         const auto& l = *rules->levelData;
         text->text = l.chapter.empty() ? std::string("Zelvane") : fmt::format("{} · {}", l.chapter, l.level);
@@ -132,9 +136,9 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     titleRect.anchorMax = {1, 1};
     titleRect.pivot = {0.5f, 1};
     titleRect.anchoredPosition = {0, -18};
-    titleRect.sizeDelta = {-40, 40};
+    titleRect.sizeDelta = {-40, 52};
     auto& title = titleObject.addComponent<UIText>();
-    title.fontSize = 22;
+    title.fontSize = 20;
     title.bold = true;
     title.color = style::TEXT;
 
@@ -219,6 +223,9 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     auto& titleDriver = hud.addComponent<LevelTitle>();
     titleDriver.rules = &rules;
     titleDriver.text = &title;
+    auto& workflow = hud.addComponent<progress::LevelTextUpdateWorkflow>();
+    workflow.textLevel = &title;
+    workflow.move = moves[0];
     auto& padDefaults = controls.addComponent<PadDefaults>();
     padDefaults.pads = {&pad1, &pad2};
     padDefaults.rules = &rules;

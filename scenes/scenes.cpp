@@ -2,8 +2,11 @@
 #include "scenes/scenes.h"
 
 #include "platform/engine.h"
+#include "scenes/boot_scene.h"
+#include "scenes/end_scenes.h"
 #include "scenes/game_scene.h"
 #include "scenes/level_objects.h"
+#include "scenes/level_selector.h"
 
 namespace zelvane::scenes {
 
@@ -13,6 +16,12 @@ void registerScenes(platform::Engine& engine, const SceneSettings& settings) {
     engine.registerScene("Game", [&settings](platform::Engine& e, platform::Scene&) {
         buildGameScene(e, settings);
     });
+    using platform::Engine;
+    using platform::Scene;
+    engine.registerScene("Boot", [](Engine& e, Scene&) { buildBootScene(e); });
+    engine.registerScene("LevelSelector", [](Engine& e, Scene&) { buildLevelSelectorScene(e); });
+    engine.registerScene("TheEnd", [](Engine& e, Scene&) { buildEndScene(e, false); });
+    engine.registerScene("TheEndDemo", [](Engine& e, Scene&) { buildEndScene(e, true); });
 }
 
 }  // namespace zelvane::scenes

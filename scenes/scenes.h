@@ -13,8 +13,10 @@ class Engine;
 
 namespace zelvane::scenes {
 
-// The scene the program opens first.
-inline constexpr const char* FIRST_SCENE = "Game";
+// The scene the program opens first (it loads the content, then opens the menu), and the
+// play scene, opened first when a level is asked for on the command line.
+inline constexpr const char* FIRST_SCENE = "Boot";
+inline constexpr const char* PLAY_SCENE = "Game";
 // The level shown when no level is given on the command line.
 inline constexpr const char* DEFAULT_LEVEL = "Levels/story/debut.json";
 

@@ -32,5 +32,17 @@ TEST(Options, RejectsWhatItCannotUse) {
     }
 }
 
+TEST(Options, ReadsTheModeTheLevelNumberAndTheLanguage) {
+    const auto r = parseOptions({"--mode", "Challenges", "--level-index", "3", "--lang", "FR"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.mode.value_or(""), "challenges");
+    EXPECT_EQ(r.options.levelIndex.value_or(-1), 3);
+    EXPECT_EQ(r.options.lang.value_or(""), "fr");
+    const std::vector<std::vector<std::string>> bad = {
+        {"--mode", "none"}, {"--mode", "arcade"}, {"--level-index", "-1"}, {"--lang", "de"},
+        {"--level", "a.json", "--level-index", "0"}};
+    for (const auto& args : bad) EXPECT_NE(parseOptions(args).error, "") << args[0] << " " << args[1];
+}
+
 }  // namespace
 }  // namespace zelvane::app

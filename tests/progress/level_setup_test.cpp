@@ -1,0 +1,177 @@
+// Level set-up in the real play scene: the level of the current mode from the content index,
+// the editor's level (the last edited file, or the first level), and the progress record.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "content/level_editor_paths.h"
+#include "engine/game_rules.h"
+#include "engine/level/palette.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "scenes/scenes.h"
+#include "tests/content/content_fixture.h"
+
+namespace zelvane::testing {
+namespace {
+
+using progress::GameData;
+using progress::GameMode;
+
+class LevelSetupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data = fs::temp_directory_path() / ("zelvane-setup-" + std::to_string(getpid()));
+        fs::remove_all(data);
+        platform::Files::configure(ZELVANE_ASSET_DIR, data.string());
+        platform::Preferences::open((data / "preferences.sqlite").string());
+        content::StreamData::ClearAllCaches();
+        content::DeviceLocale::setOverride("en");
+        GameData::currentLevel = -1;
+        settings.palette = level::loadPalette(
+            platform::Files::readAsset("palette.json").value_or(""), "palette.json");
+        scenes::registerScenes(engine, settings);
+        engine.setScreenSize(450, 800);
+    }
+    void TearDown() override {
+        platform::Preferences::close();
+        content::StreamData::ClearAllCaches();
+        content::DeviceLocale::setOverride("");
+        fs::remove_all(data);
+    }
+    engine::GameRules& play() {
+        engine.loadSceneNow("Game");
+        engine.runFrame(1 / 60.f);
+        return *engine.scene().findComponents<engine::GameRules>(true).front();
+    }
+    static platform::Vec3Int cellOf(platform::Vec3 p) {
+        return {static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)), 0};
+    }
+    level::LevelData packaged(const std::string& path) {
+        return await(content::StreamData::loadLevel(path));
+    }
+
+    fs::path data;
+    scenes::SceneSettings settings;
+    platform::Engine engine;
+};
+
+TEST_F(LevelSetupTest, PlayModeLaysTheCurrentLevelWithItsDialogueAndTheRecord) {
+    GameData::saveCurrentMode(GameMode::story);
+    GameData::currentLevel = 1;
+    auto& rules = play();
+    ASSERT_TRUE(rules.levelData);
+    EXPECT_EQ(rules.levelData->path, "Levels/story/first_door.json");
+    EXPECT_TRUE(rules.Started());
+    EXPECT_EQ(rules.startGridPos[0], cellOf(rules.levelData->start));
+    EXPECT_EQ(rules.dialogTexts.size(), 2u);
+    ASSERT_TRUE(rules.progressRecord);
+    EXPECT_TRUE(rules.progressRecord->data);
+}
+
+TEST_F(LevelSetupTest, ALevelOutsideTheModesListDoesNotStart) {
+    GameData::saveCurrentMode(GameMode::demo);
+    GameData::currentLevel = 40;
+    auto& rules = play();
+    EXPECT_FALSE(rules.levelData);
+    EXPECT_FALSE(rules.Started());
+}
+
+TEST_F(LevelSetupTest, TheEditorOpensTheLastEditedFileOrElseTheFirstLevel) {
+    const auto debut = packaged("Levels/story/debut.json");
+    const auto other = packaged("Levels/story/holo_hideout.json");
+    fs::create_directories(content::LevelEditorPaths::GetLevelFilePath(""));
+    std::ofstream(content::LevelEditorPaths::GetLevelFilePath("mine.json"))
+        << level::writeLevel(other, true);
+    struct Case {
+        const char* edited;
+        platform::Vec3 start;
+        const char* editedAfter;
+    } cases[] = {{"", debut.start, "level_001.json"},
+                 {"mine.json", other.start, "mine.json"},
+                 {"gone.json", debut.start, "level_001.json"}};
+    for (const auto& c : cases) {
+        GameData::saveCurrentMode(GameMode::editor);
+        GameData::setLastEditedLevel(c.edited);
+        platform::LogCapture log;
+        auto& rules = play();
+        EXPECT_TRUE(rules.Started()) << c.edited;
+        EXPECT_FALSE(rules.levelData) << c.edited;  // no level of the index in the editor
+        EXPECT_TRUE(rules.dialogTexts.empty());
+        EXPECT_EQ(rules.startGridPos[0], cellOf(c.start)) << c.edited;
+        EXPECT_EQ(GameData::LastEditedLevel(), c.editedAfter) << c.edited;
+    }
+}
+
+}  // namespace
+}  // namespace zelvane::testing
+
+namespace zelvane::testing {
+namespace {
+
+class ScreensTest : public LevelSetupTest {
+protected:
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            engine.runFrame(1 / 60.f);
+            engine.input().newFrame();
+        }
+    }
+    void press(platform::Key k) {
+        engine.input().keyDown(k);
+        frames(1);
+        engine.input().keyUp(k);
+        frames(1);
+    }
+};
+
+TEST_F(ScreensTest, BootLoadsTheContentThenOpensTheMenuEvenAfterAFailure) {
+    engine.loadSceneNow("Boot");
+    frames(2);
+    EXPECT_EQ(engine.scene().name(), "LevelSelector");
+    EXPECT_FALSE(content::StreamData::getLevelDatas({"Levels/story/debut.json"}).empty());
+    // Without a content index.
+    content::StreamData::ClearAllCaches();
+    platform::Files::configure((data / "no-assets").string(), data.string());
+    platform::LogCapture log;
+    engine.loadSceneNow("Boot");
+    frames(2);
+    EXPECT_EQ(engine.scene().name(), "LevelSelector");
+    EXPECT_TRUE(log.contains(platform::LogLevel::Error, "Init error "));
+}
+
+TEST_F(ScreensTest, TheMenuListsModesThenLevelsAndStartsAnOpenOne) {
+    engine.loadSceneNow("Boot");
+    frames(2);
+    press(platform::Key::Return);  // Story, the current mode
+    press(platform::Key::Down);    // level 2: locked for a new player
+    press(platform::Key::Return);
+    EXPECT_EQ(engine.scene().name(), "LevelSelector");
+    press(platform::Key::Up);
+    press(platform::Key::Return);
+    EXPECT_EQ(engine.scene().name(), "Game");
+    EXPECT_EQ(GameData::currentLevel, 0);
+    EXPECT_EQ(GameData::getCurrentMode(), GameMode::story);
+    // Back in the menu, the level just played is shown; Escape goes back to the modes.
+    engine.loadSceneNow("LevelSelector");
+    frames(1);
+    press(platform::Key::Escape);
+    press(platform::Key::Down);  // Duo
+    press(platform::Key::Return);
+    press(platform::Key::Return);
+    EXPECT_EQ(engine.scene().name(), "Game");
+    EXPECT_EQ(GameData::getCurrentMode(), GameMode::multi);
+}
+
+TEST_F(ScreensTest, TheClosingScenesReturnToTheMenu) {
+    for (const char* scene : {"TheEnd", "TheEndDemo"}) {
+        engine.loadSceneNow(scene);
+        frames(60);
+        press(platform::Key::Space);
+        EXPECT_EQ(engine.scene().name(), "LevelSelector") << scene;
+    }
+}
+
+}  // namespace
+}  // namespace zelvane::testing

@@ -1,0 +1,88 @@
+// The progress record's JSON form and its dates.
+#include <gtest/gtest.h>
+
+#include "progress/record/persistent_data.h"
+
+namespace zelvane::progress {
+namespace {
+
+DateTime at(const char* text) { return DateTime::parse(text).value(); }
+
+TEST(Record, WritesTheFixedFormAndReadsItBack) {
+    PersistentDataHolder h;
+    PersistentData& d = h.data.emplace();
+    d.score = {{"levels.story.debut", 12}, {"levels.story.x", 9999}};
+    d.bestStoryLevelIdx = 2;
+    d.globalTurnCount = 57;
+    d.acquiredKeys["levels.story.k"] = {at("2024-05-03T14:22:31.1234567+02:00"), "dev-1", 1};
+    d.consumedKeys["03"] = {at("2024-05-04T00:00:00.0000000-05:30"), "dev-2", 5};
+    d.stat["restarts"] = 3;
+    d.lastMultiLevelIdx = 1;
+    const std::string json = toJson(h);
+    EXPECT_EQ(
+        json,
+        R"({"data":{"score":{"levels.story.debut":12,"levels.story.x":9999},"bestStoryLevelIdx":2,)"
+        R"("globalTurnCount":57,"acquiredKeys":{"levels.story.k":{"date":"2024-05-03T14:22:31.1234560+02:00",)"
+        R"("device":"dev-1","amount":1}},"consumedKeys":{"03":{"date":"2024-05-04T00:00:00.0000000-05:30",)"
+        R"("device":"dev-2","amount":5}},"stat":{"restarts":3},"lastChallengeLevelIdx":-1,"lastMultiLevelIdx":1}})");
+    const PersistentDataHolder back = holderFromJson(json);
+    ASSERT_TRUE(back.data);
+    // The same moments (dates are read into the device's local time).
+    EXPECT_EQ(back.data->acquiredKeys.at("levels.story.k").date.unixMicros,
+              d.acquiredKeys.at("levels.story.k").date.unixMicros);
+    EXPECT_EQ(back.data->consumedKeys.at("03").amount, 5);
+    EXPECT_EQ(back.data->score, d.score);
+    EXPECT_EQ(back.data->stat, d.stat);
+    EXPECT_EQ(back.data->lastChallengeLevelIdx, -1);
+    EXPECT_EQ(toJson(holderFromJson(toJson(back))), toJson(back));
+}
+
+TEST(Record, ReadsLenientlyWhereNothingIsLostAndRefusesTheRest) {
+    // Unknown members ignored, missing ones constructed, null maps and whole floats accepted.
+    const auto h = holderFromJson(
+        R"({"data":{"bestStoryLevelIdx":4.0,"score":null,"extra":[1,2],"stat":{"a":1}},"v":2})");
+    ASSERT_TRUE(h.data);
+    EXPECT_EQ(h.data->bestStoryLevelIdx, 4);
+    EXPECT_TRUE(h.data->score.empty());
+    EXPECT_EQ(h.data->lastChallengeLevelIdx, -1);
+    EXPECT_EQ(h.data->stat.at("a"), 1);
+    EXPECT_FALSE(holderFromJson(R"({"data":null})").data);
+    EXPECT_FALSE(holderFromJson(R"({})").data);
+    for (const char* bad :
+         {"", "{", "[]", "12", R"({"data":[]})", R"({"data":{"score":{"a":"x"}}})",
+          R"({"data":{"globalTurnCount":1.5}})", R"({"data":{"globalTurnCount":3000000000}})",
+          R"({"data":{"acquiredKeys":{"k":{"date":"yesterday"}}}})"})
+        EXPECT_THROW(holderFromJson(bad), RecordFormatError) << bad;
+}
+
+TEST(Dates, ReadTheFormsOfTheRecordAndTheCalendarOrigin) {
+    struct Case {
+        const char* text;
+        std::int64_t unixSeconds;
+        int offset;
+    } cases[] = {
+        {"2019-11-11 00:00:00 +00:00", 1573430400, 0},
+        {"2019-11-11T00:00:00Z", 1573430400, 0},
+        {"2019-11-11T01:30:00+01:30", 1573430400, 90},
+        {"2019-11-10T19:00:00.5-0500", 1573430400, -300},
+        {"2000-02-29T12:00:00+00", 951825600, 0},
+    };
+    for (const auto& c : cases) {
+        const auto d = DateTime::parse(c.text);
+        ASSERT_TRUE(d) << c.text;
+        EXPECT_EQ(d->unixMicros / 1'000'000, c.unixSeconds) << c.text;
+        EXPECT_EQ(d->offsetMinutes, c.offset) << c.text;
+        EXPECT_EQ(DateTime::parse(d->toIso8601()), d) << c.text;
+    }
+    EXPECT_EQ(DateTime::parse("2019-11-10T19:00:00.5-0500")->unixMicros % 1'000'000, 500000);
+    for (const char* bad :
+         {"", "2019-13-01T00:00:00Z", "2019-02-30T00:00:00Z", "2019-11-11T25:00:00Z", "2019-11-11",
+          "2019-11-11T00:00:00+2", "2019-11-11T00:00:00Zjunk"})
+        EXPECT_FALSE(DateTime::parse(bad)) << bad;
+    EXPECT_EQ(dateFromJson(dateToJson(at("2024-01-02T03:04:05.6789+01:00"))),
+              at("2024-01-02T03:04:05.6789+01:00"));
+    EXPECT_FALSE(dateFromJson("not json"));
+}
+
+}  // namespace
+}  // namespace zelvane::progress

@@ -1,0 +1,55 @@
+// The solver: the shortest winning move strings of a level, by iterative deepening over the
+// compact rules model. The bound is admissible (each hero's walking distance to its exit
+// through walls-only terrain and pads, and the detour through every capsule that only a
+// hero can take), so the first win found is optimal; positions where a hero is caught are
+// dropped at once. Two-hero levels search both heroes' moves together.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "tools/rules/board.h"
+
+namespace zelvane::rules {
+
+struct SolveProgress {
+    int depth = 0;            // the turn bound being searched
+    std::uint64_t nodes = 0;  // turns played so far
+    double seconds = 0;
+};
+
+struct SolveOptions {
+    int maxTurns = 60;            // no solution longer than this is looked for
+    double timeLimit = 60;        // seconds; the search stops (unproved) when they are up
+    std::uint64_t nodeLimit = 0;  // turns played at most (0: no limit); stops like the time
+    // Memory for the table of positions already searched (0: none).
+    size_t tableMegabytes = 64;
+    // Called about once a second during the search.
+    std::function<void(const SolveProgress&)> progress;
+};
+
+struct SolveResult {
+    bool solved = false;
+    // The win is the shortest there is (every shorter bound was searched to the end).
+    bool optimal = false;
+    // Every bound up to maxTurns was searched to the end without a win.
+    bool exhausted = false;
+    // The exits cannot be reached at all, whatever happens.
+    bool unreachable = false;
+    int turns = 0;
+    // The longest bound searched to the end without a win (0 if none).
+    int provedNoneUpTo = 0;
+    std::string moves, moves2;  // each hero's moves, up to the turn it reaches its exit
+    std::uint64_t nodes = 0;
+    double seconds = 0;
+};
+
+// Searches `board` (built for at least options.maxTurns turns).
+SolveResult solve(const Board& board, const SolveOptions& options);
+
+// The solver's lower bound on the turns still needed from the level's start (for tests and
+// reports); a large value when the exits cannot be reached.
+int startBound(const Board& board);
+
+}  // namespace zelvane::rules
