@@ -85,7 +85,6 @@ public:
     // The level to play, given on the command line (the content index provides the levels
     // of the play modes).
     std::optional<level::LevelData> commandLineLevel;
-    std::string defaultLevel;  // asset path played when there is nothing else
 
     // --- state ----------------------------------------------------------------------------
     int turnCount = 0;

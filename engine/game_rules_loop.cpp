@@ -26,6 +26,7 @@
 #include "presentation/joystick_updater.h"
 #include "presentation/self_animated.h"
 #include "progress/game_data.h"
+#include "progress/record/persistent_data.h"
 
 namespace zelvane::engine {
 
@@ -339,9 +340,8 @@ void GameRules::TickDocMOrientation() {
 
 // --- winning and losing -------------------------------------------------------------------
 
-bool GameRules::keyEarned(const std::string&) const {
-    // Read from the progress record's earned keys once the progress store exists.
-    return false;
+bool GameRules::keyEarned(const std::string& levelId) const {
+    return progressRecord && progressRecord->data && progressRecord->data->acquiredKeys.count(levelId) != 0;
 }
 
 bool GameRules::heroCanSeeAt(Vec3Int cell) const {
@@ -458,7 +458,8 @@ void GameRules::TriggerLose(PathFollower& spotter) {
                 }
     }
     restartCooldown = engine().clock().now() + 1.3;
-    // The attempt's turns join the lifetime total here once the progress store exists.
+    GameData::incTurnCount(turnCount).catchError(
+        [](const platform::Error& e) { platform::log::error("{}", platform::errorMessage(e)); });
     // The music's pitch rises here once the music player exists.
 }
 
@@ -470,8 +471,12 @@ void GameRules::TriggerWin() {
         if (levelClear->childCount() > 0) AnimateRecaps(levelClear->child(levelClear->childCount() - 1).children());
     }
     // The in-level tips are hidden here once they exist.
-    // Keys earned in this level are credited, then the level's result is stored, here once
-    // keys and the progress store exist.
+    if (levelData) {
+        // Keys taken in this level are credited before its result once keys exist.
+        // Modes without a best level (demo) refuse the result: nothing of it is stored.
+        GameData::endLevel(GameData::getCurrentMode(), GameData::currentLevel + 1, levelData->id, turnCount)
+            .catchError([](const platform::Error& e) { platform::log::warning("{}", platform::errorMessage(e)); });
+    }
     if (dialogs)
         for (GameObject* d : dialogs->children())
             if (d->activeSelf())
@@ -500,8 +505,8 @@ void GameRules::AnimateRecaps(std::vector<GameObject*> recaps) {
         }, delayMs);
     };
     Ref<GameRules> self(this);
-    // Once the progress record has been read (at once until the progress store exists).
-    platform::Promise<void>::resolved().then([self, list, show] {
+    // Once the progress record has been read.
+    GameData::Get(false).then([self, list, show](const progress::HolderPtr&) {
         if (!self) return;
         if (self->KeysTaken() > 0 && list.size() > 0) show(list[0], 200);
         if (self->levelData && self->levelData->bestScore >= self->turnCount && list.size() > 1) show(list[1], 100);

@@ -209,7 +209,6 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     rules.clones = {&clones, &clones2};
     rules.joystickUpdater = {&pad1, &pad2};
     rules.commandLineLevel = settings.commandLineLevel;
-    rules.defaultLevel = DEFAULT_LEVEL;
     for (int p = 0; p < 2; ++p) {
         engine::Move& m = *moves[static_cast<size_t>(p)];
         rules.hero[static_cast<size_t>(p)] = &m.gameObject();

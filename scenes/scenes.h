@@ -17,8 +17,6 @@ namespace zelvane::scenes {
 // play scene, opened first when a level is asked for on the command line.
 inline constexpr const char* FIRST_SCENE = "Boot";
 inline constexpr const char* PLAY_SCENE = "Game";
-// The level shown when no level is given on the command line.
-inline constexpr const char* DEFAULT_LEVEL = "Levels/story/debut.json";
 
 // What the program hands to the scenes at start-up. Must outlive the engine's scenes.
 struct SceneSettings {

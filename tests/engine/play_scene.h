@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/preferences.h"
 #include "progress/game_data.h"
 #include "scenes/scenes.h"
 
@@ -32,18 +35,24 @@ inline level::TilePalette gamePalette() {
 
 class PlayScene {
 public:
-    explicit PlayScene(const std::vector<std::string>& picture, level::AsciiLevelOptions options = {}) {
-        const auto data = std::filesystem::temp_directory_path() / "zelvane-engine-tests";
-        platform::Files::configure(ZELVANE_ASSET_DIR, data.string());
+    // `beforeLoad` runs once the data folder is ready and the level is built, before the
+    // scene loads (to edit the level or prepare the stored progress).
+    explicit PlayScene(const std::vector<std::string>& picture, level::AsciiLevelOptions options = {},
+                       const std::function<void(level::LevelData&)>& beforeLoad = {}) {
+        // A data folder of its own: stored progress never leaks from one test to another.
+        platform::Files::configure(ZELVANE_ASSET_DIR, data.path.string());
         progress::GameData::turnDuration = 0.5f;
         progress::GameData::restartCount = 0;
+        progress::GameData::currentLevel = -1;  // the level given here, not one of a mode
         settings.palette = gamePalette();
         settings.commandLineLevel = level::levelFromAscii(picture, options);
+        if (beforeLoad) beforeLoad(*settings.commandLineLevel);
         scenes::registerScenes(engine, settings);
         engine.setScreenSize(450, 800);
-        engine.loadSceneNow("Game");
+        engine.loadSceneNow(scenes::PLAY_SCENE);
         frame();  // start(): the level is laid and the turn engine started
     }
+
 
     engine::GameRules& rules() { return *engine.scene().findComponents<engine::GameRules>(true).front(); }
     engine::Move& hero(int p = 0) { return *rules().heroMove[static_cast<size_t>(p)]; }
@@ -93,6 +102,21 @@ public:
         return r.report(engine);
     }
 
+    // Declared first, so it goes last: after the engine has let go of the store.
+    struct DataFolder {
+        std::filesystem::path path;
+        DataFolder() {
+            static int made = 0;
+            path = std::filesystem::temp_directory_path() /
+                   ("zelvane-engine-tests-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+            std::filesystem::remove_all(path);
+        }
+        ~DataFolder() {
+            platform::Preferences::close();
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } data;
     scenes::SceneSettings settings;  // outlives the engine's scenes
     platform::Engine engine;
 };

@@ -269,3 +269,54 @@ TEST(TurnEngine, AfterAWinExactly240TurnsPlayByThemselvesThenOnlyTheChecksRun) {
 
 }  // namespace
 }  // namespace zelvane::testing
+
+#include "progress/record/persistent_data.h"
+
+namespace zelvane::testing {
+namespace {
+
+const std::vector<std::string> KEY_ROOM = {
+    "######",
+    "#S.kE#",
+    "######",
+};
+
+TEST(Progress, AWinStoresTheScoreTheBestLevelAndTheTurns) {
+    PlayScene s(KEY_ROOM, {}, [](level::LevelData& l) { l.id = "levels.story.key_room"; });
+    progress::GameData::saveCurrentMode(progress::GameMode::story);
+    progress::GameData::currentLevel = 4;
+    EXPECT_NE(s.replay("RRR").find("\"outcome\": \"won\""), std::string::npos);
+    EXPECT_EQ(s.rules().KeysTaken(), 1);
+    const auto record = progress::GameData::GetFromPreferences();
+    ASSERT_TRUE(record && record->data);
+    EXPECT_EQ(record->data->score.at("levels.story.key_room"), 3);
+    EXPECT_EQ(record->data->bestStoryLevelIdx, 5);
+    EXPECT_EQ(record->data->globalTurnCount, 3);
+    progress::GameData::currentLevel = -1;
+}
+
+TEST(Progress, ALostAttemptAddsItsTurnsToTheLifetimeTotal) {
+    PlayScene s({"#####", "#S.E#", "#####"});
+    EXPECT_NE(s.replay("WWWWWW").find("\"outcome\": \"lost\""), std::string::npos);
+    const auto record = progress::GameData::GetFromPreferences();
+    ASSERT_TRUE(record && record->data);
+    EXPECT_EQ(record->data->globalTurnCount, 6);
+}
+
+TEST(Progress, AKeyEarnedInAnEarlierWinIsNotShownAgain) {
+    auto earned = [](level::LevelData& l) {
+        l.id = "levels.story.key_room";
+        progress::PersistentDataHolder h;
+        h.data.emplace();
+        h.data->acquiredKeys[l.id] = {};
+        progress::GameData::Persist(std::make_shared<progress::PersistentDataHolder>(h), false);
+    };
+    PlayScene s(KEY_ROOM, {}, earned);
+    int shownKeys = 0;
+    for (auto* o : s.rules().mapObjects->children()) shownKeys += o->compareTag("Key") && o->activeSelf();
+    EXPECT_EQ(shownKeys, 0);
+    EXPECT_NE(s.replay("RRR").find("\"keysTaken\": 0"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelvane::testing
