@@ -234,6 +234,10 @@ struct App::Impl {
     // Builds the first scene; false (reason on stderr) when it cannot be built.
     bool loadFirstScene() {
         try {
+            // Straight into a level: the boot scene's content load happens here instead, so
+            // that the level's texts and the interface speak the player's language.
+            if (firstScene != scenes::FIRST_SCENE)
+                content::StreamData::GetIndex().catchError([](const platform::Error&) {});  // logged
             engine.loadSceneNow(firstScene);
         } catch (const std::exception& e) {
             fail(std::string("cannot build the first scene: ") + e.what());

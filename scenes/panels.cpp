@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "content/stream_data.h"
 #include "engine/game_rules.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -51,6 +52,13 @@ GameObject& recap(GameObject& parent, const char* name, float y, const char* ico
     return row;
 }
 
+// The translation of `key` with "{0}" replaced by `value`.
+std::string translated(std::string_view key, std::string_view fallback, const std::string& value = {}) {
+    std::string text = content::StreamData::T(key, fallback);
+    if (const auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, value);
+    return text;
+}
+
 // Fills the texts of the screens when they open, from the level just played.
 class ResultTexts final : public Component {
 public:
@@ -63,10 +71,13 @@ protected:
         const engine::GameRules* r = rules.get();
         if (r == nullptr) return;
         const int t = r->endTurn >= 0 ? r->endTurn : r->turnCount;
-        if (turns) turns->text = fmt::format("{} turns", t);
-        if (cleared) cleared->text = fmt::format("Cleared in {} turns", t);
-        if (best && r->levelData) best->text = fmt::format("Best score reached ({})", r->levelData->bestScore);
-        if (keys) keys->text = r->KeysTaken() == 1 ? "A key found" : fmt::format("{} keys found", r->KeysTaken());
+        if (clearTitle) clearTitle->text = translated("ui.levelClear", "Level clear!");
+        if (turns) turns->text = translated("ui.turns", "{0} turns", std::to_string(t));
+        if (cleared) cleared->text = translated("ui.newBest", "New best!");
+        if (best && r->levelData)
+            best->text = translated("ui.bestTurns", "Best: {0} turns", std::to_string(r->levelData->bestScore));
+        if (keys) keys->text = fmt::format("{}: {}", translated("ui.keys", "Keys"), r->KeysTaken());
+        if (hint) hint->text = translated("ui.next", "Next level");
         // The card drops in.
         if (GameObject* c = card.get()) {
             Ref<GameObject> cardRef(c);
@@ -104,7 +115,6 @@ ResultScreens buildResultScreens(GameObject& canvas) {
     buttonLook.sprite = Sprite{"ui/button.svg"};
     buttonLook.color = style::BUTTON;
     auto& nextText = label(nextObject, "text", {-10, 2}, {150, 40}, 20, true, style::BUTTON_TEXT);
-    nextText.text = "Next level";
     picture(nextObject, "icon", {74, 2}, {24, 24}, "ui/icon_next.svg", style::BUTTON_TEXT);
     out.next = &nextObject.addComponent<UIButton>();
 
@@ -123,6 +133,7 @@ ResultScreens buildResultScreens(GameObject& canvas) {
     texts.best = bestRow.getComponentInChildren<UIText>(true);
     texts.cleared = clearRow.getComponentInChildren<UIText>(true);
     texts.card = &card;
+    texts.hint = &nextText;
     out.levelClear = &clear;
 
     // --- paradox --------------------------------------------------------------------------
@@ -135,9 +146,9 @@ ResultScreens buildResultScreens(GameObject& canvas) {
     banner.getComponent<UIImage>()->color = style::PARADOX;
     picture(banner, "emblem", {0, 44}, {92, 92}, "ui/paradox.svg");
     auto& word = label(banner, "title", {0, -6}, {360, 44}, 32, true, style::TEXT);
-    word.text = "Paradox!";
-    auto& hint = label(banner, "hint", {0, -40}, {360, 26}, 16, false, style::TEXT_DIM);
-    hint.text = "Press any key to try again";
+    word.text = translated("ui.paradox", "Paradox!");
+    auto& hint = label(banner, "hint", {0, -42}, {380, 40}, 14, false, style::TEXT_DIM);
+    hint.text = translated("ui.paradoxHint", "Press any key to try again");
     auto& tint = paradox.addComponent<UIImage>();
     tint.sprite = Sprite{"ui/vignette.svg"};
     tint.color = style::PARADOX_TINT;
