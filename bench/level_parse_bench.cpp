@@ -40,7 +40,9 @@ std::vector<Input> collect() {
     const fs::path assets = fs::path(ZELVANE_ASSET_DIR) / "Levels";
     if (fs::is_directory(assets))
         for (const auto& e : fs::recursive_directory_iterator(assets))
-            if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+            if (e.is_regular_file() && e.path().extension() == ".json" &&
+                e.path().string().find(".solution.json") == std::string::npos)  // solutions are not levels
+                files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const auto& f : files) add(f);
     return out;

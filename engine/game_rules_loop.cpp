@@ -404,7 +404,10 @@ void GameRules::checkWinConditions(Vec3Int C, int p) {
     if (!finished[i] && !IsOver() && C == endGridPos[i] && remainingCollectibles() <= 0) {
         if (playerCount == 1 || finished[1 - i]) TriggerWin();
         finished[i] = true;
-        TickHero(GameData::turnDuration, p);  // its echoes walk into the exit too
+        // Recorded once more so that its echoes walk into the exit too; resolved as a wait, so
+        // that a direction still held does not carry the finished hero off its exit.
+        if (Move* m = heroMove[i].get()) m->plannedOrientation = Orientation::NONE;
+        TickHero(GameData::turnDuration, p);
         if (auto* pad = joystickUpdater[i].get()) pad->HideControllers();
         if (Move* m = heroMove[i].get()) {
             m->FreezeMoves();

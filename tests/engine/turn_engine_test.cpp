@@ -320,3 +320,23 @@ TEST(Progress, AKeyEarnedInAnEarlierWinIsNotShownAgain) {
 
 }  // namespace
 }  // namespace zelvane::testing
+
+namespace zelvane::testing {
+namespace {
+
+TEST(TwoHeroesFinishing, AFinishedHeroStaysOnItsExitEvenWithADirectionHeld) {
+    PlayScene s({
+        "######",
+        "#S.E.#",
+        "#2...#",
+        "######",
+    });
+    // Hero one steps onto its exit in turn 2 while its next move (down) is already pressed.
+    const std::string report = s.replay("RRD", "WWW");
+    EXPECT_TRUE(s.rules().finished[0]) << report;
+    EXPECT_EQ(s.heroCell(0), (platform::Vec3Int{3, 2, 0})) << report;
+    EXPECT_EQ(s.rules().path[0]->back(), s.hero(0).EndPosition());
+}
+
+}  // namespace
+}  // namespace zelvane::testing

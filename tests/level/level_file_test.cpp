@@ -314,6 +314,7 @@ TEST(LevelFileTest, PackagedLevelsReadAndTheirGridsFitThePalette) {
         palette = loadPalette(*text, "palette.json");
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+        if (entry.path().string().find(".solution.json") != std::string::npos) continue;  // not a level
         const std::string name = fs::relative(entry.path(), ZELVANE_ASSET_DIR).string();
         SCOPED_TRACE(name);
         LevelData level;

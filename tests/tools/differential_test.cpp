@@ -52,21 +52,39 @@ struct Subject {
 
 // Levels drawn for the mechanics they hold (random walks find the interactions).
 std::vector<Subject> drawnLevels() {
+    // The pictures read best one row a line.
+    // clang-format off
     std::vector<Subject> out;
     auto add = [&](const char* name, std::vector<std::string> rows,
                    std::vector<std::pair<std::string, std::string>> moves,
                    AsciiLevelOptions o = {}) {
         out.push_back({name, level::levelFromAscii(rows, o), std::move(moves), {}});
     };
-    add("doors and a jam", {"#########", "#t..u...#", "#.S.T.U.#", "#...#..E#", "#########"},
+    add("doors and a jam", {"#########",
+                            "#t..u...#",
+                            "#.S.T.U.#",
+                            "#...#..E#",
+                            "#########"},
         {{"LURRRRRRD", ""}, {"RRWWWWWWRRRRRRRRRRR", ""}, {"LUWWWWWRRRRLLLLLLRRRRR", ""}});
-    add("pads", {"########", "#S.p.q.#", "#.####.#", "#p.q..E#", "########"},
+    add("pads", {"########",
+                 "#S.p.q.#",
+                 "#.####.#",
+                 "#p.q..E#",
+                 "########"},
         {{"RRWWWWWWWRRRDDD", ""}, {"DDRRRRRR", ""}, {"RRRRRDDWWWWWWW", ""}});
     add("holographic walls and sight",
-        {"#########", "#S..H..c#", "#.#HHH#.#", "#...%..E#", "#########"},
+        {"#########",
+         "#S..H..c#",
+         "#.#HHH#.#",
+         "#...%..E#",
+         "#########"},
         {{"RRRRRRDD", ""}, {"RRRWWWWWWWWWRRRDD", ""}, {"DDRRWWWWWWWWWW", ""}});
     add("capsules, a key, a locked exit",
-        {"########", "#S.k..c#", "#.##.#.#", "#c..E..#", "########"},
+        {"########",
+         "#S.k..c#",
+         "#.##.#.#",
+         "#c..E..#",
+         "########"},
         {{"DDRRUURRRRDD", ""}, {"RRRRRDDLLL", ""}, {"DDRRRWWWWWWW", ""}});
     // One more capsule on the start, where each new echo stands in its first turn.
     out.back().level.collectibles.push_back(out.back().level.start);
@@ -77,11 +95,20 @@ std::vector<Subject> drawnLevels() {
                                  Orientation::UP, Orientation::NONE},
                                 8};
         add("Doc M with a teleport and an offset",
-            {"########", "#S.....#", "#.#M.#.#", "#c.....#", "#....E.#", "########"},
+            {"########",
+             "#S.....#",
+             "#.#M.#.#",
+             "#c.....#",
+             "#....E.#",
+             "########"},
             {{"RRRRDDDL", ""}, {"WWWWWWWWWWWWWWWWWWWW", ""}, {"DDDRRRR", ""}}, o);
     }
     add("two heroes sharing an exit",
-        {"#########", "#S..t...#", "#...#.c.#", "#2..T..E#", "#########"},
+        {"#########",
+         "#S..t...#",
+         "#...#.c.#",
+         "#2..T..E#",
+         "#########"},
         {{"RRRWWWWWWW", "RRRRRRR"}, {"RRRRRRDD", "URRRRDRR"}, {"DRRRRRR", "RRRRRRWWWW"}});
     {
         // Doc M stands facing a locked exit, which hides the cell behind it.
@@ -89,29 +116,51 @@ std::vector<Subject> drawnLevels() {
         o.docM = AsciiDocMRoute{std::vector<Vec3Int>(20, Vec3Int{4, 3, 0}),
                                 std::vector<Orientation>(20, Orientation::RIGHT), 0};
         add("a locked exit stops sight",
-            {"#########", "#...ME..#", "#######.#", "#c....S.#", "#########"},
+            {"#########",
+             "#...ME..#",
+             "#######.#",
+             "#c....S.#",
+             "#########"},
             {{"RUUL", ""}, {"RUULRDDLLLLLL", ""}}, o);
     }
     // Hero one is out early; its first echo walks into the exit, fades and sees no more.
     add("two heroes, an echo fades at the exit",
-        {"##########", "#S.E.....#", "#2......F#", "##########"}, {{"RR", "RRRURWWWRRRD"}});
+        {"##########",
+         "#S.E.....#",
+         "#2......F#",
+         "##########"}, {{"RR", "RRRURWWWRRRD"}});
     // Hero two holds the door for hero one and lets go while hero one is in the doorway.
     add("two heroes and a jammed door",
-        {"#########", "#S..T..E#", "#########", "#2t.....#", "#.......#", "#......F#", "#########"},
+        {"#########",
+         "#S..T..E#",
+         "#########",
+         "#2t.....#",
+         "#.......#",
+         "#......F#",
+         "#########"},
         {{"RRRRRRR", "RWDUDRRRRDRRRDD"},
          {"RRRRRRR", "RWDUDRDRRRRRDLLLURRRRRRDD"},
          {"RRRWWRRR", "RWRWLWWW"}});
-    add("two heroes, own exits, pads", {"########", "#S.p..E#", "#......#", "#2..p.F#", "########"},
+    add("two heroes, own exits, pads", {"########",
+                                        "#S.p..E#",
+                                        "#......#",
+                                        "#2..p.F#",
+                                        "########"},
         {{"RRRRRR", "RRRRR"}, {"RRWWWWWWWWWWWW", "RWWWWWWWWWWWWW"}, {"RRRDRR", "RRRRR"}});
     // Hero one's exit is also a pad: a pad sends hero one there, and once finished it is
     // passed back and forth on every turn.
     add("two heroes, an exit on a pad",
-        {"#########", "#S.....E#", "#.......#", "#2.....F#", "#########"},
+        {"#########",
+         "#S.....E#",
+         "#.......#",
+         "#2.....F#",
+         "#########"},
         {{"RRD", "RRRRRURD"}, {"DRR", "UWWWWWWRRRRRD"}});
     {
         level::LevelData& l = out.back().level;
         l.molecularDisassemblers.push_back({{{3.5f, 2.5f, 0}, l.end}});
     }
+    // clang-format on
     return out;
 }
 

@@ -3,6 +3,8 @@
 // turn's moves and pickups, with the outcome of its checks.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/input.h"
+#include "platform/preferences.h"
 #include "presentation/driver_door.h"
 #include "presentation/self_animated.h"
 #include "progress/game_data.h"
@@ -43,15 +46,15 @@ public:
     static constexpr float STEP = 1.0f / 60.0f;
 
     EngineRun(const level::LevelData& level, const level::TilePalette& palette) {
-        platform::Files::configure(
-            ZELVANE_ASSET_DIR,
-            (std::filesystem::temp_directory_path() / "zelvane-tools-tests").string());
+        // Progress of a run of its own: a key earned by an earlier win would be hidden.
+        platform::Files::configure(ZELVANE_ASSET_DIR, data_.path.string());
         progress::GameData::restartCount = 0;
+        progress::GameData::currentLevel = -1;  // the level given here, not one of a mode
         settings_.palette = palette;
         settings_.commandLineLevel = level;
         scenes::registerScenes(engine_, settings_);
         engine_.setScreenSize(450, 800);
-        engine_.loadSceneNow("Game");
+        engine_.loadSceneNow(scenes::PLAY_SCENE);
     }
 
     // Plays the moves; one view per turn played (the last one may end the level).
@@ -147,6 +150,26 @@ private:
         return v;
     }
 
+    // Declared first, so it goes last: after the engine has let go of the store.
+    struct DataFolder {
+        std::filesystem::path path;
+        DataFolder() {
+            static int made = 0;
+            path = std::filesystem::temp_directory_path() /
+                   ("zelvane-tools-tests-" + std::to_string(::getpid()) + "-" +
+                    std::to_string(++made));
+            std::filesystem::remove_all(path);
+        }
+        ~DataFolder() {
+            platform::Preferences::close();
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+        DataFolder(const DataFolder&) = delete;
+        DataFolder& operator=(const DataFolder&) = delete;
+    };
+
+    DataFolder data_;
     scenes::SceneSettings settings_;  // outlives the engine's scenes
     platform::Engine engine_;
     platform::Ref<engine::GameRules> rules_;

@@ -102,8 +102,15 @@ TEST(Game, ARestoredPositionPlaysOnExactlyLikeAFreshGame) {
     o.docM = AsciiDocMRoute{{{6, 4, 0}, {6, 1, 0}, {1, 1, 0}},
                             {Orientation::DOWN, Orientation::LEFT, Orientation::UP},
                             7};
-    const std::vector<std::string> rows = {"########", "#S.t..M#", "#.#T#p.#",
-                                           "#c...p.#", "#..k..E#", "########"};
+    // clang-format off
+    const std::vector<std::string> rows = {
+        "########",
+        "#S.t..M#",
+        "#.#T#p.#",
+        "#c...p.#",
+        "#..k..E#",
+        "########"};
+    // clang-format on
     const Board b = board(rows, 60, o);
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> any(0, 4);
@@ -277,6 +284,22 @@ TEST(Solver, SaysWhenThereIsNoWinAndWhy) {
     EXPECT_FALSE(far.unreachable);
     EXPECT_TRUE(far.exhausted);
     EXPECT_EQ(far.provedNoneUpTo, 12);
+}
+
+TEST(Solver, AWinFoundButNotProvedTheShortestSaysSo) {
+    // Two capsules at both ends of a room: a win is soon found, the proof takes long.
+    const Board b =
+        board({"###########", "#..HHHHH..#", "#c...S...c#", "#####E#####", "###########"}, 30);
+    rules::SolveOptions o = options(30);
+    o.nodeLimit = 150000;
+    const rules::SolveResult r = rules::solve(b, o);
+    ASSERT_TRUE(r.solved);
+    EXPECT_FALSE(r.optimal);
+    EXPECT_LT(r.provedNoneUpTo, r.turns - 1);
+    EXPECT_GE(r.provedNoneUpTo, rules::startBound(b) - 1);
+    Game g(b);
+    EXPECT_EQ(play(g, r.moves), Outcome::Won);
+    EXPECT_EQ(g.turn(), r.turns);
 }
 
 TEST(Solver, StopsAtTheTimeLimitWithWhatItProved) {

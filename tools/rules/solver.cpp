@@ -1,9 +1,11 @@
-// Iterative deepening over the rules model.
+// The solver: a quick beam search for any win, then iterative deepening for the proof.
 #include "tools/rules/solver.h"
 
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <optional>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -102,8 +104,10 @@ public:
     }
 
     // The least number of turns still needed from the game's current position.
-    int bound() const {
-        const GameState& s = game_.state();
+    int bound() const { return boundOf(game_); }
+
+    int boundOf(const Game& game) const {
+        const GameState& s = game.state();
         int h = 0;
         for (int p = 0; p < b_.playerCount; ++p) {
             const HeroState& hero = s.hero[static_cast<size_t>(p)];
@@ -136,7 +140,17 @@ public:
             return finish(r);
         }
         r.provedNoneUpTo = std::min(first - 1, o_.maxTurns);  // shorter than the bound: none
-        for (int depth = first; depth <= o_.maxTurns; ++depth) {
+        // A quick win first, to report if the proof runs out of time, and to stop the proof
+        // one turn short of it.
+        const std::optional<Found> quick = beam();
+        auto take = [&r](const Found& f) {
+            r.solved = true;
+            r.turns = f.turns;
+            r.moves = f.moves[0];
+            r.moves2 = f.moves[1];
+        };
+        const int last = quick ? quick->turns - 1 : o_.maxTurns;
+        for (int depth = first; depth <= last && !timedOut_; ++depth) {
             depth_ = depth;
             ++generation_;  // what the table knows holds for one bound only
             game_.reset();
@@ -157,15 +171,106 @@ public:
             }
             if (timedOut_) {
                 r.provedNoneUpTo = depth - 1;
+                if (quick) take(*quick);
                 return finish(r);
             }
             r.provedNoneUpTo = depth;
+        }
+        if (timedOut_) {  // during the quick search
+            if (quick) take(*quick);
+            return finish(r);
+        }
+        if (quick) {
+            take(*quick);
+            r.optimal = true;  // every shorter bound was searched to the end
+            return finish(r);
         }
         r.exhausted = true;
         return finish(r);
     }
 
 private:
+    struct Found {
+        int turns = 0;
+        std::array<std::string, 2> moves;
+    };
+
+    // A beam search: turn after turn, only the positions closest to a win (by the bound) are
+    // kept. Fast on levels without long waits, no proof of anything; a fifth of the time.
+    std::optional<Found> beam() {
+        constexpr size_t WIDTH = 256;
+        struct Node {
+            Game game;
+            std::array<std::string, 2> moves;
+            int score = 0;
+            std::uint32_t tie = 0;
+        };
+        const double budget = o_.timeLimit / 5;
+        std::mt19937 rng(12345);
+        std::vector<Node> beam{Node{Game(b_), {}, 0, 0}}, next;
+        std::vector<std::uint64_t> seen;
+        for (int turn = 1; turn <= o_.maxTurns && !beam.empty(); ++turn) {
+            next.clear();
+            for (const Node& node : beam) {
+                const GameState& s = node.game.state();
+                const bool moves[2] = {!s.hero[0].finished,
+                                       b_.playerCount > 1 && !s.hero[1].finished};
+                for (int a = 0; a < (moves[0] ? 5 : 1); ++a)
+                    for (int c = 0; c < (moves[1] ? 5 : 1); ++c) {
+                        if ((++nodes_ & 0x3ff) == 0 && (outOfTime() || elapsed() > budget))
+                            return std::nullopt;
+                        Node child{node.game, node.moves, 0, static_cast<std::uint32_t>(rng())};
+                        const auto m0 = static_cast<Orientation>(moves[0] ? a : 4);
+                        const auto m1 = static_cast<Orientation>(moves[1] ? c : 4);
+                        const Outcome out = child.game.step(m0, m1);
+                        if (out == Outcome::Lost) continue;
+                        if (moves[0]) child.moves[0] += moveChar(m0);
+                        if (moves[1]) child.moves[1] += moveChar(m1);
+                        if (out == Outcome::Won) return Found{turn, child.moves};
+                        child.score = boundOf(child.game);
+                        if (turn + child.score > o_.maxTurns) continue;
+                        next.push_back(std::move(child));
+                    }
+            }
+            std::sort(next.begin(), next.end(), [](const Node& x, const Node& y) {
+                return x.score != y.score ? x.score < y.score : x.tie < y.tie;
+            });
+            // The best half by the bound, the other half drawn from the rest (a beam of look-alikes
+            // dies together, caught by the same echo); one position of each kind.
+            beam.clear();
+            seen.clear();
+            const int T = turn, L = b_.turnBeforeLoop;
+            auto kind = [&](const Node& n) {
+                const GameState& s = n.game.state();
+                std::uint64_t k = mix(s.taken, static_cast<std::uint64_t>(s.hero[0].cell) << 32 |
+                                                   static_cast<std::uint32_t>(s.hero[1].cell));
+                for (size_t i = 0; i < b_.doors.size(); ++i)
+                    k = mix(k, static_cast<std::uint64_t>(s.doors[i]));
+                for (int p = 0; p < b_.playerCount; ++p)
+                    for (int back : {L / 2, L - 1})
+                        if (T - back >= 0 && T - back < n.game.recordingLength(p))
+                            k = mix(k,
+                                    static_cast<std::uint64_t>(n.game.recordedCell(p, T - back)));
+                return k;
+            };
+            auto keep = [&](Node& n) {
+                const std::uint64_t k = kind(n);
+                if (std::find(seen.begin(), seen.end(), k) != seen.end()) return;
+                seen.push_back(k);
+                beam.push_back(std::move(n));
+            };
+            size_t i = 0;
+            for (; i < next.size() && beam.size() < WIDTH / 2; ++i) keep(next[i]);
+            if (i < next.size()) {
+                std::shuffle(next.begin() + static_cast<std::ptrdiff_t>(i), next.end(), rng);
+                for (; i < next.size() && beam.size() < WIDTH; ++i) keep(next[i]);
+            }
+        }
+        return std::nullopt;
+    }
+
+    double elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+
     // "No win within `budget` more turns from the position of `key`", for one bound.
     struct Entry {
         std::uint64_t key = 0;

@@ -1,5 +1,6 @@
 // zelvane-solve: the shortest win of a level, found with the compact rules model.
-//   zelvane-solve LEVEL [--max-turns N] [--time-limit S] [--json] [--write] [--assets DIR]
+//   zelvane-solve LEVEL [--max-turns N] [--time-limit S] [--json] [--write] [--table-mb M]
+//                 [--assets DIR]
 // Prints the moves, the turn count, whether the win is proved the shortest, and the search
 // figures; --json prints exactly one line instead. --write stores the solution beside the
 // level and sets the level's bestScore to it. Exit status: 0 solved, 1 no win found, 64 usage
@@ -34,6 +35,7 @@ const char* USAGE =
     "  --time-limit S  seconds of search at most (default 60)\n"
     "  --json          one line of JSON: solved, optimal, turns, moves, moves2, nodes, seconds\n"
     "  --write         store the win as LEVEL's .solution.json and set the level's bestScore\n"
+    "  --table-mb M    memory for the table of searched positions (default 64; 0: none)\n"
     "  --assets DIR    the game's assets, for the tile palette (also $ZELVANE_ASSETS)\n";
 
 std::optional<std::string> readFile(const std::string& path) {
@@ -56,6 +58,7 @@ struct Args {
     double timeLimit = 60;
     bool json = false;
     bool write = false;
+    int tableMegabytes = 64;
     std::string assets;
 };
 
@@ -80,6 +83,11 @@ std::optional<Args> parseArgs(int argc, char** argv) {
                 if (!v) return std::nullopt;
                 a.timeLimit = std::stod(*v);
                 if (!(a.timeLimit > 0)) return std::nullopt;
+            } else if (arg == "--table-mb") {
+                const auto v = value();
+                if (!v) return std::nullopt;
+                a.tableMegabytes = std::stoi(*v);
+                if (a.tableMegabytes < 0 || a.tableMegabytes > 65536) return std::nullopt;
             } else if (arg == "--assets") {
                 const auto v = value();
                 if (!v) return std::nullopt;
@@ -145,6 +153,7 @@ int main(int argc, char** argv) {
     rules::SolveOptions options;
     options.maxTurns = args->maxTurns;
     options.timeLimit = args->timeLimit;
+    options.tableMegabytes = static_cast<size_t>(args->tableMegabytes);
     options.progress = [](const rules::SolveProgress& p) {
         fmt::print(stderr, "searching wins of {} turns: {} nodes, {:.2f} M nodes/s, {:.0f} s\n",
                    p.depth, p.nodes, static_cast<double>(p.nodes) / p.seconds / 1e6, p.seconds);

@@ -6,6 +6,7 @@
 // of the content index. One line per level, then "verify: N passed, N failed". Exit status:
 // 0 when all pass, 1 when one fails, 64 usage error, 66 no palette.
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/preferences.h"
 #include "progress/game_data.h"
 #include "scenes/scenes.h"
 #include "tools/rules/level_list.h"
@@ -42,17 +44,16 @@ struct Played {
     int turns = 0;
 };
 
-// One replay in a fresh engine; the report is the replay's own.
-Played replay(const level::TilePalette& palette, const level::LevelData& level,
-              const rules::Solution& s) {
+// One replay in a fresh engine, the report the replay's own.
+Played play(const level::TilePalette& palette, const level::LevelData& level,
+            const rules::Solution& s) {
     scenes::SceneSettings settings;
     settings.palette = palette;
     settings.commandLineLevel = level;
     platform::Engine engine;
     scenes::registerScenes(engine, settings);
     engine.setScreenSize(450, 800);
-    progress::GameData::restartCount = 0;
-    engine.loadSceneNow("Game");
+    engine.loadSceneNow(scenes::PLAY_SCENE);
     app::MoveReplay r(s.moves, s.moves2);
     for (int i = 0; i < FRAME_LIMIT && !r.done(); ++i) {
         engine.input().newFrame();
@@ -65,6 +66,24 @@ Played replay(const level::TilePalette& palette, const level::LevelData& level,
     out.outcome = names[r.exitStatus(engine)];
     if (!found.empty())
         out.turns = found.front()->endTurn >= 0 ? found.front()->endTurn : found.front()->turnCount;
+    return out;
+}
+
+// The replay with progress of its own: a key earned by an earlier win would be hidden.
+Played replay(const std::string& assets, const level::TilePalette& palette,
+              const level::LevelData& level, const rules::Solution& s) {
+    static int runs = 0;
+    const fs::path data =
+        fs::temp_directory_path() /
+        ("zelvane-verify-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
+    fs::remove_all(data);
+    platform::Files::configure(assets, data.string());
+    progress::GameData::restartCount = 0;
+    progress::GameData::currentLevel = -1;  // the level given here, not one of a mode
+    const Played out = play(palette, level, s);
+    platform::Preferences::close();
+    std::error_code ec;
+    fs::remove_all(data, ec);
     return out;
 }
 
@@ -89,7 +108,6 @@ int main(int argc, char** argv) {
             wanted.push_back(arg);
         }
     }
-    platform::Files::configure(assets, (fs::temp_directory_path() / "zelvane-verify").string());
     platform::log::setConsoleLevel(
         platform::LogLevel::Error);  // the game's own notes are not the report
 
@@ -144,7 +162,7 @@ int main(int argc, char** argv) {
             fail(e.what());
             continue;
         }
-        const Played played = replay(palette, level, solution);
+        const Played played = replay(assets, palette, level, solution);
         if (played.outcome != "won") {
             fail(fmt::format("the stored solution {} at turn {}, not won",
                              played.outcome == "lost" ? "is lost" : "is still playing",
