@@ -8,6 +8,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "engine/level/doc_m_route.h"
 #include "engine/level/tile_check.h"
 
 namespace zelvane::rules {
@@ -27,37 +28,12 @@ Vec3Int cellOfWorld(Vec3 p) {
     return {c.x, c.y, 0};
 }
 
-// Rounds to the nearest integer, halves to the even one (2.5 -> 2, 3.5 -> 4).
-int roundHalfToEven(double v) {
-    if (std::abs(v - std::trunc(v)) == 0.5) return static_cast<int>(2.0 * std::round(v / 2.0));
-    return static_cast<int>(std::round(v));
-}
-
-// Doc M's route, one position per turn, computed with the same float steps as the game so
-// that every position falls in the same cell.
-std::vector<Vec3> expandRoute(const level::DocMData& d, Vec3 offset,
-                              std::vector<Orientation>& facings) {
+// Doc M's route, one position per turn, by the game's own expansion.
+std::vector<Vec3> expandRoute(const level::DocMData& d, Vec3 offset, std::vector<Orientation>& facings) {
     std::vector<Vec3> out;
+    std::vector<std::optional<Vec3>> teleports;
     facings.clear();
-    if (d.path.size() < 2 || d.orientations.size() < 2) return out;
-    auto facing = [&d](size_t i) { return d.orientations[std::min(i, d.orientations.size() - 1)]; };
-    for (size_t i = 1; i < d.path.size(); ++i) {
-        const Vec3 a = d.path[i - 1], b = d.path[i];
-        const int n = std::max(1, roundHalfToEven(platform::distance(a, b)));
-        if (a.z > 0) {
-            out.push_back(a + offset);
-            facings.push_back(facing(i - 1));
-            continue;
-        }
-        for (int j = 0; j < n; ++j) {
-            out.push_back(
-                platform::lerpUnclamped(a, b, static_cast<float>(j) / static_cast<float>(n)) +
-                offset);
-            facings.push_back(facing(i - 1));
-        }
-    }
-    out.push_back(d.path.back() + offset);
-    facings.push_back(facing(d.path.size() - 1));
+    level::buildDocMRoute(d, out, facings, teleports, offset);
     return out;
 }
 

@@ -1,0 +1,56 @@
+// Doc M's route expansion.
+#include "engine/level/doc_m_route.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zelvane::level {
+
+using platform::Vec3;
+
+int roundHalfToEven(double v) {
+    if (std::abs(v - std::trunc(v)) == 0.5) return static_cast<int>(2.0 * std::round(v / 2.0));
+    return static_cast<int>(std::round(v));
+}
+
+namespace {
+Vec3 stepOf(Orientation o) {
+    switch (o) {
+        case Orientation::UP: return {0, 1, 0};
+        case Orientation::RIGHT: return {1, 0, 0};
+        case Orientation::LEFT: return {-1, 0, 0};
+        case Orientation::DOWN: return {0, -1, 0};
+        default: return {0, 0, 0};
+    }
+}
+}  // namespace
+
+void buildDocMRoute(const DocMData& data, std::vector<Vec3>& positions, std::vector<Orientation>& orientations,
+                    std::vector<std::optional<Vec3>>& teleportations, Vec3 positionOffset) {
+    if (data.path.size() < 2 || data.orientations.size() < 2) return;
+    positions.clear();
+    orientations.clear();
+    teleportations.clear();
+    auto facing = [&data](size_t i) { return data.orientations[std::min(i, data.orientations.size() - 1)]; };
+    for (size_t i = 1; i < data.path.size(); ++i) {
+        const Vec3 a = data.path[i - 1], b = data.path[i];
+        if (a.z > 0) {
+            positions.push_back(a + positionOffset);
+            orientations.push_back(facing(i - 1));
+            teleportations.push_back(a + stepOf(facing(i - 1)));
+            continue;
+        }
+        const int n = std::max(1, roundHalfToEven(platform::distance(a, b)));
+        for (int j = 0; j < n; ++j) {
+            positions.push_back(platform::lerpUnclamped(a, b, static_cast<float>(j) / static_cast<float>(n)) +
+                                positionOffset);
+            orientations.push_back(facing(i - 1));
+            teleportations.push_back(std::nullopt);
+        }
+    }
+    positions.push_back(data.path.back() + positionOffset);
+    orientations.push_back(facing(data.path.size() - 1));
+    teleportations.push_back(std::nullopt);
+}
+
+}  // namespace zelvane::level
