@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/canvas.h"
+#include "platform/render/material.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/tilemap.h"
 #include "platform/render/ui_button.h"
@@ -198,6 +199,8 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     GameObject& rulesObject = engine.createObject("GameRules");
     auto& rules = rulesObject.addComponent<engine::GameRules>();
     rules.tilemap = &tilemap;
+    // The teleporter pads' material: its time runs three times as fast as the map's.
+    rules.animatedTP = std::make_shared<platform::Material>();
     rules.mapObjects = &map;
     rules.levelClear = results.levelClear;
     rules.gotoNextLevel = results.next;

@@ -43,6 +43,11 @@ platform::TileKind readKind(const Json& entry, const std::string& path) {
     }
     if (const Json* m = jf::findMember(entry, "castsShadow", path))
         kind.castsShadow = jf::readBool(*m, jf::join(path, "castsShadow"));
+    if (const Json* m = jf::findMember(entry, "shimmer", path)) {
+        kind.shimmer = jf::readFloat(*m, jf::join(path, "shimmer"));
+        if (!(kind.shimmer >= 0 && kind.shimmer <= 1))
+            throw platform::JsonFormError(fmt::format("{}: expected a number from 0 to 1", jf::join(path, "shimmer")));
+    }
     if (const Json* m = jf::findMember(entry, "blend", path)) {
         const std::string where = jf::join(path, "blend");
         const std::string text = jf::readString(*m, where);

@@ -3,7 +3,7 @@
 //   {"edgeShadow": "tiles/shadow_edge.svg",
 //    "tiles": [{"name": "floor", "color": "#ffffff", "collider": false,
 //               "sprite": "tiles/floor.svg", "variants": ["tiles/floor_b.svg"],
-//               "castsShadow": false, "blend": "alpha"}, ...]}
+//               "castsShadow": false, "blend": "alpha", "shimmer": 0}, ...]}
 // Only "tiles" and each kind's "name" are required; other members keep the TileKind defaults.
 #pragma once
 

@@ -64,12 +64,18 @@ void drawTilemap(const Tilemap& map, const View& v, RenderBackend& out) {
         const auto x = static_cast<float>(c.x), y = static_cast<float>(c.y);
         return x >= left && x <= right && y >= bottom && y <= top;
     };
+    const float time = map.material ? map.material->getFloat("_AnimTime") : 0;
     for (const auto& t : map.tileDraws()) {
         if (t.sprite->empty() || !visible(t.cell)) continue;
         PictureDraw d;
         d.path = &t.sprite->path;
         d.dst = cellRect(t.cell);
         d.color = t.kind->color;
+        if (t.kind->shimmer > 0) {
+            // A slow wave across the wall, each cell a little behind its left neighbour.
+            const float phase = time * 2.4f - 0.7f * static_cast<float>(t.cell.x + t.cell.y);
+            d.color.a *= 1 - t.kind->shimmer * (0.5f + 0.5f * std::sin(phase));
+        }
         d.blend = t.kind->blend;
         out.drawPicture(d);
     }

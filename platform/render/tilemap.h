@@ -28,6 +28,9 @@ struct TileKind {
     // Draws soft contact shadows on neighbouring floor (walls and solid things).
     bool castsShadow = false;
     BlendMode blend = BlendMode::Alpha;
+    // Share of the tile's alpha that pulses with the map material's "_AnimTime" (holographic
+    // walls flicker softly; the time stops with the world between turns).
+    float shimmer = 0;
 };
 
 using TileKindRef = std::shared_ptr<const TileKind>;
