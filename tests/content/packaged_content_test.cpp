@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "app/app.h"
 #include "content/localisation.h"
@@ -10,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/preferences.h"
 #include "tests/content/content_fixture.h"
+#include "tools/rules/solution_file.h"
 
 namespace zelvane::testing {
 namespace {
@@ -36,35 +38,30 @@ protected:
     fs::path data;
 };
 
-// One winning replay per packaged level (hero one's moves, hero two's).
-struct Solution {
-    const char* path;
-    const char* moves;
-    const char* moves2;
+// Every packaged level, with the winning replay stored beside it (hero one's moves, hero two's).
+struct Solved {
+    std::string path;
+    rules::Solution solution;
 };
-const Solution SOLUTIONS[] = {
-    {"Levels/story/debut.json", "DDDRRURRRRDR", ""},
-    {"Levels/story/first_door.json", "RRWRRDDLLLL", ""},
-    {"Levels/story/capsule_run.json", "RRRRRRDDL", ""},
-    {"Levels/story/hold_and_fetch.json", "RRRUWDRRWWRRDUR", ""},
-    {"Levels/story/holo_hideout.json", "RRRRRRRRULLLLLLLL", ""},
-    {"Levels/multi/side_by_side.json", "RRRR", "RRRR"},
-    {"Levels/multi/door_for_door.json", "RRRRRRUWDRR", "RRRDWURRRRR"},
-    {"Levels/demo/walk_in.json", "RRRRDDLLLL", ""},
-    {"Levels/demo/the_door.json", "LLWWLLDDRRRR", ""},
-    {"Levels/challenges/c01_detour.json", "RRRRRRDDDLLD", ""},
-    {"Levels/challenges/c01_patience.json", "RRUWDRRRRDDLLWWLLLL", ""},
-    {"Levels/challenges/c02_key_run.json", "RRWRRRRRRDDLLLLLLLL", ""},
-    {"Levels/challenges/c02_two_capsules.json", "RRRRULLLLLLLLDWRRRRD", ""},
-};
+std::vector<Solved> packagedSolutions(const std::vector<level::LevelData>& levels) {
+    std::vector<Solved> out;
+    for (const auto& l : levels) {
+        const auto file = rules::solutionPathFor(l.path);
+        const auto text = platform::Files::readAsset(file);
+        if (!text) {
+            ADD_FAILURE() << l.path << " has no " << file;
+            continue;
+        }
+        out.push_back({l.path, rules::parseSolution(*text, file)});
+    }
+    return out;
+}
 
 TEST_F(PackagedContent, EveryLevelLoadsFitsTheCameraAndHasASolution) {
     const auto index = await(StreamData::GetIndex());
-    std::set<std::string> solved;
-    for (const auto& s : SOLUTIONS) solved.insert(s.path);
     for (const auto& l : StreamData::getLevelDatas(index.levels)) {
         SCOPED_TRACE(l.path);
-        EXPECT_TRUE(solved.count(l.path));
+        EXPECT_TRUE(platform::Files::readAsset(rules::solutionPathFor(l.path)));
         // Within x in [-6, 6) and y in [-5, 5.5): the play camera shows it on every screen shape.
         EXPECT_GE(l.bounds.position.x, -6);
         EXPECT_LE(l.bounds.position.x + l.bounds.size.x, 6);
@@ -80,14 +77,17 @@ TEST_F(PackagedContent, EveryLevelLoadsFitsTheCameraAndHasASolution) {
 }
 
 TEST_F(PackagedContent, EachStoredSolutionWinsItsLevelInTheRealScenes) {
-    for (const auto& s : SOLUTIONS) {
+    const auto index = await(StreamData::GetIndex());
+    const auto solved = packagedSolutions(StreamData::getLevelDatas(index.levels));
+    EXPECT_FALSE(solved.empty());
+    for (const auto& s : solved) {
         SCOPED_TRACE(s.path);
         app::Options o;
         o.headless = true;
         o.dataDir = data.string();
         o.level = s.path;  // a content path
-        o.moves = s.moves;
-        if (*s.moves2) o.moves2 = s.moves2;
+        o.moves = s.solution.moves;
+        if (!s.solution.moves2.empty()) o.moves2 = s.solution.moves2;
         app::App app;
         ASSERT_EQ(app.start(o), 0);
         while (app.runFrame()) {
