@@ -8,6 +8,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+#include <nlohmann/json.hpp>
 #endif
 
 #include "app/replay.h"
@@ -51,14 +53,64 @@ EM_JS(void, zelvaneReportFrame, (int frame, int width, int height), {
     if (Module.onZelvaneFrame) Module.onZelvaneFrame(frame, width, height);
 });
 
-// And about the level being played: turns so far and hero one's cell.
-EM_JS(void, zelvaneReportPlay, (int turns, int heroX, int heroY), {
-    if (Module.onZelvanePlay) Module.onZelvanePlay(turns, heroX, heroY);
+// And about the level being played: its id, turns so far, hero one's cell, whether hero one
+// takes a move now (as the headless replay waits for before it presses), and whether the level
+// is won (1), lost (-1) or still played (0).
+EM_JS(void, zelvaneReportPlay,
+      (const char* level, int turns, int heroX, int heroY, int ready, int outcome), {
+    if (Module.onZelvanePlay)
+        Module.onZelvanePlay(UTF8ToString(level), turns, heroX, heroY, !!ready, outcome);
 });
 
 EM_JS(void, zelvaneReportPress, (int kind, float x, float y), {
     if (Module.onZelvanePress) Module.onZelvanePress(kind ? 'touch' : 'mouse', x, y);
 });
+
+EM_JS(void, zelvaneReportHttp,
+      (int status, const char* text, const char* error, const char* headers), {
+    if (Module.onZelvaneHttp)
+        Module.onZelvaneHttp(status, UTF8ToString(text), UTF8ToString(error),
+                             JSON.parse(UTF8ToString(headers)));
+});
+
+// For the page's tests (Module.ccall): the account's token through the game's own storage
+// (the protected credential storage), so that a test can see it outlive a reload, and a request
+// through the game's HTTP client. They give the page nothing it lacks: it can read the data
+// folder and send requests itself (same origin). The token hooks wait for the saved data:
+// before it is loaded they do nothing.
+extern "C" {
+
+// Stores the token (flushed).
+EMSCRIPTEN_KEEPALIVE void zelvane_save_token(const char* token) {
+    if (zelvaneDataLoaded() == 0) return;
+    zelvane::progress::GameData::saveToken(token);
+}
+
+// The stored token, or "" without one; the text stays valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* zelvane_token() {
+    static std::string token;
+    token = zelvaneDataLoaded() != 0 ? zelvane::progress::GameData::getToken().value_or("") : "";
+    return token.c_str();
+}
+
+// Sends a request through the game's HTTP client, with one request header when `headerName`
+// is not empty; the answer goes to Module.onZelvaneHttp(status, text, error, headers) once a
+// frame has delivered it.
+EMSCRIPTEN_KEEPALIVE void zelvane_http(const char* method, const char* url, const char* body,
+                                       const char* contentType, const char* headerName,
+                                       const char* headerValue) {
+    zelvane::platform::HttpRequest request{method, url, {}, body, contentType};
+    if (headerName[0] != '\0') request.headers.emplace_back(headerName, headerValue);
+    zelvane::platform::Http::send(std::move(request))
+        .then([](const zelvane::platform::HttpResponse& r) {
+            nlohmann::json headers = nlohmann::json::array();
+            for (const auto& [name, value] : r.headers) headers.push_back({name, value});
+            zelvaneReportHttp(static_cast<int>(r.status), r.text.c_str(), r.error.c_str(),
+                              headers.dump().c_str());
+        });
+}
+
+}  // extern "C"
 #endif
 
 namespace zelvane::app {
@@ -338,7 +390,12 @@ struct App::Impl {
         const engine::Move* hero = r.heroMove[0].get();
         if (hero == nullptr) return;
         const platform::Vec3Int c = r.cellOf(hero->EndPosition());
-        zelvaneReportPlay(r.turnCount, c.x, c.y);
+        const double sinceTurn = engine.clock().now() - hero->lastTurnTime;
+        const bool rested = hero->lastTurnTime < 0 || sinceTurn >= progress::GameData::turnDuration;
+        const bool ready = r.Started() && !hero->freeze && rested;
+        const int outcome = r.IsWon() ? 1 : (r.IsLost() ? -1 : 0);
+        zelvaneReportPlay(r.levelData ? r.levelData->id.c_str() : "", r.turnCount, c.x, c.y, ready,
+                          outcome);
     }
 #endif
 

@@ -15,14 +15,11 @@ find_package(SDL2_ttf REQUIRED CONFIG)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(fmt REQUIRED)
 
-# The preference store (SQLite), protected credentials (OpenSSL's libcrypto) and the HTTP client
-# (curl). The browser build uses SQLite when its prefix has it; it has neither libcrypto nor curl
-# (platform/credentials.cpp and platform/http.cpp have browser forms without them).
-if(EMSCRIPTEN)
-  find_package(SQLite3 QUIET)
-else()
-  find_package(SQLite3 REQUIRED)
-  find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+# The preference store (SQLite) and the protected credentials (OpenSSL's libcrypto), in every
+# build; the HTTP client is curl natively and the browser's fetch in the web build.
+find_package(SQLite3 REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+if(NOT EMSCRIPTEN)
   find_package(CURL REQUIRED)
 endif()
 

@@ -1,21 +1,17 @@
 // Credential storage: AES-256-GCM through OpenSSL's EVP interface. A stored value is the text
 // "v1:" followed by the base64 of nonce (12 bytes), ciphertext and tag (16 bytes); the key
 // name is the additional authenticated data, so a value moved to another key does not read.
-// A build without OpenSSL (the browser) keeps the values in memory for the session only.
 #include "platform/credentials.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 
 #include <array>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <system_error>
 #include <vector>
-
-#if ZELVANE_HAVE_OPENSSL
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-#endif
 
 #include "platform/files.h"
 #include "platform/log.h"
@@ -26,8 +22,6 @@ namespace fs = std::filesystem;
 namespace zelvane::platform {
 
 std::string Credentials::storageKey(std::string_view key) { return "secure:" + std::string(key); }
-
-#if ZELVANE_HAVE_OPENSSL
 
 namespace {
 
@@ -212,33 +206,5 @@ void Credentials::set(std::string_view key, std::string_view value) {
 }
 
 void Credentials::remove(std::string_view key) { Preferences::deleteKey(storageKey(key)); }
-
-#else
-
-namespace {
-std::map<std::string, std::string, std::less<>>& memory() {
-    static std::map<std::string, std::string, std::less<>> m;
-    return m;
-}
-}  // namespace
-
-bool Credentials::has(std::string_view key) { return memory().find(key) != memory().end(); }
-
-std::optional<std::string> Credentials::get(std::string_view key) {
-    auto it = memory().find(key);
-    if (it == memory().end()) return std::nullopt;
-    return it->second;
-}
-
-void Credentials::set(std::string_view key, std::string_view value) {
-    memory()[std::string(key)] = std::string(value);
-}
-
-void Credentials::remove(std::string_view key) {
-    auto it = memory().find(key);
-    if (it != memory().end()) memory().erase(it);
-}
-
-#endif
 
 }  // namespace zelvane::platform

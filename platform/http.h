@@ -1,10 +1,13 @@
 // The HTTP client: GET, POST and PUT with request headers and raw bodies, answered through
-// promises on the main thread. Requests run in the background (libcurl's multi interface,
-// never blocking the frame); their completions are delivered by pump(), which the app calls
-// once per frame. Certificates and host names are always checked for HTTPS.
+// promises on the main thread. Requests run in the background, never blocking the frame
+// (natively libcurl's multi interface, in the browser its XMLHttpRequest through emscripten's
+// fetch); their completions are delivered by pump(), which the app calls once per frame.
+// Certificates and host names are always checked for HTTPS.
 //
 // A request's promise always resolves, with the answer or with status 0 and the transport
-// error when no answer came; callers decide what a status means.
+// error when no answer came; callers decide what a status means. In the browser the page's
+// rules apply as well: a cross-origin server must allow the request (CORS), the browser keeps
+// the cookies and leaves out the request headers it reserves (Cookie, Host, User-Agent, ...).
 #pragma once
 
 #include <cstddef>
@@ -33,8 +36,8 @@ struct HttpResponse {
     long status = 0;      // the HTTP status; 0 when no answer came
     std::string text;     // the body
     HttpHeaders headers;  // of the final answer, in the order received
-    // Empty on status 200; otherwise the status line ("HTTP/1.1 404 Not Found") or the
-    // transport error.
+    // Empty on status 200; otherwise the status line ("HTTP/1.1 404 Not Found"; in the browser,
+    // which hides the protocol version, "HTTP 404 Not Found") or the transport error.
     std::string error;
 
     // The first header of that name (case-insensitive), or nothing.
@@ -54,7 +57,8 @@ public:
     // Returns the number settled. Main thread, once per frame.
     static int pump();
     // Waits up to `milliseconds` for network activity of a running request (tools and tests
-    // that have no frame loop); returns at once when none runs.
+    // that have no frame loop); returns at once when none runs, and always in the browser,
+    // which reports only between frames.
     static void wait(int milliseconds);
     // Requests sent and not yet settled.
     static size_t pending();

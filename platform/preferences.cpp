@@ -1,18 +1,16 @@
 // The preference store on SQLite. Writes wait in memory until flush() applies them all in one
 // transaction (rollback journal, synchronous=FULL: a committed flush survives a crash, a
 // crash during one leaves the previous state, which SQLite restores from its journal on the
-// next open). A failed commit is rolled back and its writes stay pending. Without SQLite
-// (a build that lacks it) or without a usable file, the pending writes are the store.
+// next open). A failed commit is rolled back and its writes stay pending. Without a usable
+// file, the pending writes are the store.
 #include "platform/preferences.h"
+
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <map>
 #include <system_error>
 #include <variant>
-
-#if ZELVANE_HAVE_SQLITE
-#include <sqlite3.h>
-#endif
 
 #include "platform/files.h"
 #include "platform/log.h"
@@ -31,18 +29,14 @@ struct Store {
     bool explicitFile = false;  // opened by open(), not by first use
     std::string dataRoot;       // the data folder the store was opened for
     std::string file;
-#if ZELVANE_HAVE_SQLITE
     sqlite3* db = nullptr;
     sqlite3_stmt* select = nullptr;
-#endif
 };
 
 Store& store() {
     static Store s;
     return s;
 }
-
-#if ZELVANE_HAVE_SQLITE
 
 bool exec(sqlite3* db, const char* sql) {
     char* message = nullptr;
@@ -173,32 +167,13 @@ bool commitPending(Store& s) {
     return false;
 }
 
-#else
-
-void openFile(Store&, const std::string& file) {
-    log::warning("Preferences: this build has no SQLite; {} is not used and values last until exit",
-                 file);
-}
-void closeFile(Store&) {}
-std::optional<Value> readStored(Store&, std::string_view) { return std::nullopt; }
-
-#endif
-
-bool hasDatabase([[maybe_unused]] const Store& s) {
-#if ZELVANE_HAVE_SQLITE
-    return s.db != nullptr;
-#else
-    return false;
-#endif
-}
+bool hasDatabase(const Store& s) { return s.db != nullptr; }
 
 // Commits the pending writes to the database; with none open they stay as the store.
 bool flushStore(Store& s) {
     if (!hasDatabase(s)) return true;
     if (s.pending.empty() && !s.clearAll) return true;
-#if ZELVANE_HAVE_SQLITE
     if (!commitPending(s)) return false;
-#endif
     s.pending.clear();
     s.clearAll = false;
     Files::flush();

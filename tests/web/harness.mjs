@@ -1,5 +1,6 @@
 // What the browser tests share: a static server for the built site on 127.0.0.1, headless
-// Chromium with phone emulation, the page's hooks (window.zelvane), touches, and pixels.
+// Chromium with phone emulation, the page's hooks (window.zelvane), touches, playing a level
+// with the keyboard, waiting for the data folder to be saved, and pixels.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
@@ -16,10 +17,20 @@ const TYPES = {
   '.data': 'application/octet-stream',
 };
 
-// Serves `folder` on an ephemeral port of 127.0.0.1; resolves to { url, close() }.
+// Serves `folder` on an ephemeral port of 127.0.0.1; resolves to { url, close() }. /echo
+// answers any method with "METHOD content-type body" and returns the request's X-Zelvane
+// header as X-Echo, for the HTTP client's test.
 export async function serve(folder) {
   const server = createServer(async (req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    if (name === '/echo') {
+      const chunks = [];
+      for await (const chunk of req) chunks.push(chunk);
+      const echo = req.headers['x-zelvane'] ?? '';
+      res.writeHead(200, { 'Content-Type': 'text/plain', 'X-Echo': echo });
+      res.end(`${req.method} ${req.headers['content-type'] ?? ''} ${Buffer.concat(chunks)}`);
+      return;
+    }
     const file = path.join(folder, path.normalize(name === '/' ? '/index.html' : name));
     if (!file.startsWith(folder)) {
       res.writeHead(403).end();
@@ -104,6 +115,65 @@ export async function touch(page, x, y, frames = 2) {
   await waitForFrames(page, 1);
   await cdp.detach();
 }
+
+// From the menu, as a player does with the keyboard: Enter chooses the current mode (story on
+// a fresh device), Enter again its first unsolved level. Resolves to the id of the level that
+// opens, once its hero takes moves.
+export async function openNextLevel(page) {
+  await page.evaluate(() => { window.zelvane.level = undefined; });
+  await page.keyboard.press('Enter');
+  await waitForFrames(page, 5);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => window.zelvane.level && window.zelvane.ready, null, {
+    timeout: 60000,
+    polling: 50,
+  });
+  return page.evaluate(() => window.zelvane.level);
+}
+
+const ARROWS = { U: 'ArrowUp', R: 'ArrowRight', D: 'ArrowDown', L: 'ArrowLeft', W: 'Space' };
+
+// Plays hero one's moves (U, R, D, L, W) as the headless replay does: each key is pressed when
+// the hero takes a move and held until the turn starts. Resolves to window.zelvane afterwards.
+export async function play(page, moves) {
+  for (const move of moves) {
+    await page.waitForFunction(() => window.zelvane.ready, null, { timeout: 30000, polling: 16 });
+    const turns = await page.evaluate(() => window.zelvane.turns);
+    await page.keyboard.down(ARROWS[move]);
+    await page.waitForFunction((n) => window.zelvane.turns > n, turns, {
+      timeout: 30000,
+      polling: 16,
+    });
+    await page.keyboard.up(ARROWS[move]);
+  }
+  return page.evaluate(() => window.zelvane);
+}
+
+// Waits until the data folder's changes have reached IndexedDB (no save running or queued).
+export async function waitUntilSaved(page) {
+  await waitForFrames(page, 2);
+  await page.waitForFunction(() => !Module.zelvaneSyncing && !Module.zelvaneSyncAgain, null, {
+    timeout: 30000,
+    polling: 50,
+  });
+}
+
+// Sends a request through the game's HTTP client (one optional request header); resolves to
+// { status, text, error, headers } once the game has delivered the answer.
+export const httpThroughGame = (page, method, url, body = '', type = '', header = ['', '']) =>
+  page.evaluate((args) => new Promise((resolve) => {
+    Module.onZelvaneHttp = (status, text, error, headers) =>
+      resolve({ status, text, error, headers });
+    Module.ccall('zelvane_http', null, Array(6).fill('string'), args);
+  }), [method, url, body, type, ...header]);
+
+// A JSON file of the game's packaged assets (zelvane.data, at /assets in the page), parsed.
+export const packagedJson = (page, file) =>
+  page.evaluate((f) => JSON.parse(Module.FS.readFile('/assets/' + f, { encoding: 'utf8' })), file);
+
+// Calls one of the game's exported test hooks (app/app.cpp) through Module.ccall.
+export const callGame = (page, name, returnType, argTypes = [], args = []) =>
+  page.evaluate(([n, r, t, a]) => Module.ccall(n, r, t, a), [name, returnType, argTypes, args]);
 
 // The page as the player sees it: { width, height, pixel(x, y) -> [r, g, b] } in device pixels.
 export async function screenshotPixels(page) {

@@ -1,27 +1,34 @@
 // Browser smoke test of the web build: the site in build/web/site (or $ZELVANE_SITE) opened in
 // headless Chromium as a phone (390x844 CSS pixels, devicePixelRatio 3, touch). The game must
 // draw a level at full device resolution, follow a turn to landscape, place touches and clicks
-// where they are made, keep its data folder across a reload, and log no error.
+// where they are made, keep progress and secrets across a reload, and log no error.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  PHONE, launchBrowser, openGame, presses, recordPresses, screenshotPixels, serve, touch,
-  waitForFrames,
+  PHONE, callGame, httpThroughGame, launchBrowser, openGame, openNextLevel, packagedJson, play,
+  presses, recordPresses, screenshotPixels, serve, touch, waitForFrames, waitUntilSaved,
 } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const siteFolder = path.resolve(process.env.ZELVANE_SITE ?? path.join(here, '../../build/web/site'));
+const levelId = (file) => 'levels.story.' + path.basename(file, '.json');
 
-let site, browser, game;
+// The story's levels in order, as packaged in the site under test (not the source tree, which
+// may have changed since the build).
+let site, browser, game, storyLevels;
 
 before(async () => {
   site = await serve(siteFolder);
   browser = await launchBrowser();
   game = await openGame(browser, site.url);
-  // Loading the package and the saved data, then a few frames for the level's fade-in.
-  await waitForFrames(game.page, 60);
+  // Loading the package and the saved data, the menu, then the first level and its fade-in.
+  await waitForFrames(game.page, 10);
+  storyLevels = (await packagedJson(game.page, 'index.json')).levels
+    .filter((l) => l.startsWith('Levels/story/'));
+  assert.equal(await openNextLevel(game.page), levelId(storyLevels[0]));
+  await waitForFrames(game.page, 40);
 });
 
 after(async () => {
@@ -91,19 +98,30 @@ test('touches and clicks land where they are made', async () => {
   });
 });
 
+// The pad's arrows, in canvas units from its centre, and the step each gives (y up).
+const PAD = { U: [0, 66, 0, 1], R: [66, 0, 1, 0], D: [0, -66, 0, -1], L: [-66, 0, -1, 0] };
+const solutionOf = (level) => level.replace(/\.json$/, '.solution.json');
+const heroState = (page) =>
+  page.evaluate(() => ({ turns: window.zelvane.turns, hero: window.zelvane.hero }));
+
 test('tapping the on-screen pad moves the hero', async () => {
   const { page } = game;
-  const before = await page.evaluate(() => ({ turns: window.zelvane.turns, hero: window.zelvane.hero }));
+  // The first move of the level's solution: a step this level allows.
+  const first = (await packagedJson(page, solutionOf(storyLevels[0]))).moves[0];
+  assert.ok(PAD[first], `the first level's solution starts with a step, not ${first}`);
+  const [dx, dy, stepX, stepY] = PAD[first];
+  const before = await heroState(page);
   assert.ok(Array.isArray(before.hero), 'the game reports the hero');
-  // The pad sits at the bottom centre, 165 canvas units up; its right arrow 66 units to the
-  // right. A 1170-pixel-wide screen has an interface scale of 2: 2 device pixels per unit.
+  // The pad sits at the bottom centre, 165 canvas units up. A 1170-pixel-wide screen has an
+  // interface scale of 2: 2 device pixels per unit.
   const scale = 2, s = PHONE.deviceScaleFactor;
-  const x = PHONE.width / 2 + (66 * scale) / s, y = PHONE.height - (165 * scale) / s;
+  const x = PHONE.width / 2 + (dx * scale) / s, y = PHONE.height - ((165 + dy) * scale) / s;
   await touch(page, x, y, 4);
   await waitForFrames(page, 40);  // the turn plays (0.45 s)
-  const after = await page.evaluate(() => ({ turns: window.zelvane.turns, hero: window.zelvane.hero }));
+  const after = await heroState(page);
   assert.equal(after.turns, before.turns + 1, 'one turn played');
-  assert.deepEqual(after.hero, [before.hero[0] + 1, before.hero[1]], 'the hero stepped right');
+  assert.deepEqual(after.hero, [before.hero[0] + stepX, before.hero[1] + stepY],
+    `the hero stepped ${first}`);
 });
 
 test('turning the phone to landscape resizes the drawable and redraws the level', async () => {
@@ -116,21 +134,78 @@ test('turning the phone to landscape resizes the drawable and redraws the level'
   checkLevelDrawn(await screenshotPixels(page), 'landscape');
 });
 
-test('the data folder survives a reload', async () => {
-  // A page of its own: the phone's page keeps running for the checks after this one.
-  const other = await openGame(browser, site.url);
+// A page of its own for each reload test: a fresh device with its own storage, small and at
+// devicePixelRatio 1 so that the software renderer draws its frames fast; the phone's page
+// keeps running for the checks after them.
+const SMALL = { width: 360, height: 640, deviceScaleFactor: 1 };
+
+test('a won level is still won after a reload', async () => {
+  const other = await openGame(browser, site.url, SMALL);
   const { page } = other;
   await waitForFrames(page, 2);
-  const saved = await page.evaluate(() => new Promise((resolve) => {
-    Module.FS.writeFile('/zelvane-data/smoke.txt', 'kept');
-    Module.FS.syncfs(false, (err) => resolve(err ? String(err) : 'saved'));
-  }));
-  assert.equal(saved, 'saved');
+  assert.equal(await openNextLevel(page), levelId(storyLevels[0]));
+  // The designers' solution, played with the arrow keys.
+  const { moves } = await packagedJson(page, solutionOf(storyLevels[0]));
+  const played = await play(page, moves);
+  await page.waitForFunction(() => window.zelvane.outcome === 1, null, { timeout: 30000 });
+  assert.equal(played.turns, moves.length);
+  await waitUntilSaved(page);
   await page.reload();
   await waitForFrames(page, 2);
-  const text = await page.evaluate(() => Module.FS.readFile('/zelvane-data/smoke.txt', { encoding: 'utf8' }));
-  assert.equal(text, 'kept');
+  // The menu now opens the next level: the win was stored and read back.
+  assert.equal(await openNextLevel(page), levelId(storyLevels[1]));
   assert.deepEqual(other.errors, []);
+  await other.context.close();
+});
+
+test('the account token is kept across a reload, encrypted', async () => {
+  const other = await openGame(browser, site.url, SMALL);
+  const { page } = other;
+  await waitForFrames(page, 2);
+  const token = `smoke-${Date.now()}-token`;
+  assert.equal(await callGame(page, 'zelvane_token', 'string'), '');
+  await callGame(page, 'zelvane_save_token', null, ['string'], [token]);
+  await waitUntilSaved(page);
+  await page.reload();
+  await waitForFrames(page, 2);
+  assert.equal(await callGame(page, 'zelvane_token', 'string'), token);
+  // At rest: the preference store holds it sealed under the device key, never in clear.
+  const stored = await page.evaluate(() => ({
+    store: new TextDecoder('latin1').decode(Module.FS.readFile('/zelvane-data/preferences.sqlite')),
+    keySize: Module.FS.readFile('/zelvane-data/device.key').length,
+  }));
+  assert.ok(stored.store.includes('secure:token'), 'the store has the sealed token');
+  assert.ok(!stored.store.includes(token), 'the token is not in clear');
+  assert.equal(stored.keySize, 32);
+  // The device key kept its owner-only mode through IndexedDB (else it is restricted again).
+  assert.deepEqual(other.lines.filter((l) => l.includes('Credentials')), []);
+  assert.deepEqual(other.errors, []);
+  await other.context.close();
+});
+
+test('HTTP requests go through the browser and keep their answers', async () => {
+  const other = await openGame(browser, site.url, SMALL);
+  const { page } = other;
+  await waitForFrames(page, 2);
+  const echo = site.url + 'echo';
+  const got = await httpThroughGame(page, 'GET', echo + '?q=1', '', '', ['X-Zelvane', 'hello']);
+  assert.deepEqual([got.status, got.text, got.error], [200, 'GET  ', '']);
+  assert.ok(got.headers.some(([n, v]) => n.toLowerCase() === 'x-echo' && v === 'hello'),
+    JSON.stringify(got.headers));
+  const posted = await httpThroughGame(page, 'POST', echo, '{"a":1}', 'application/json');
+  assert.equal(posted.text, 'POST application/json {"a":1}');
+  assert.equal((await httpThroughGame(page, 'PUT', echo)).text, 'PUT  ');
+  const missing = await httpThroughGame(page, 'GET', site.url + 'missing');
+  assert.deepEqual([missing.status, missing.error], [404, 'HTTP 404 Not Found']);
+  const refused = await httpThroughGame(page, 'GET', 'http://127.0.0.1:1/');
+  assert.equal(refused.status, 0);
+  assert.match(refused.error, /No answer from http:\/\/127\.0\.0\.1:1\//);
+  const notUrl = await httpThroughGame(page, 'GET', 'not a url');
+  assert.deepEqual([notUrl.status, notUrl.error], [0, 'Not an http or https URL: not a url']);
+  // The browser reports the two failures itself; nothing else went wrong.
+  const unexpected = other.errors.filter((e) => !/\/missing|127\.0\.0\.1:1\//.test(e) &&
+    !/Failed to load resource/.test(e));
+  assert.deepEqual(unexpected, []);
   await other.context.close();
 });
 
