@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "content/json_problem.h"
 #include "engine/level/level_file.h"
 #include "platform/files.h"
 #include "platform/http.h"
@@ -61,7 +62,7 @@ StreamDataIndex parseIndex(std::string_view json, std::string_view fileName) {
         jf::expectObject(j, "");
         return StreamDataIndex{readStringList(j, "levels"), readStringList(j, "langs")};
     } catch (const std::exception& e) {
-        throw std::runtime_error(fmt::format("{}: {}", fileName, e.what()));
+        throw std::runtime_error(fmt::format("{}: {}", fileName, jsonProblem(e)));
     }
 }
 

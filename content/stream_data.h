@@ -68,6 +68,9 @@ public:
     // The cached levels of the paths, in order. Valid once GetIndex has resolved; throws
     // std::out_of_range for a path that is not cached.
     static std::vector<level::LevelData> getLevelDatas(const std::vector<std::string>& levelPaths);
+    // Appends the add-on index to the packaged one in place: each path once, at its first
+    // position (a packaged level keeps its place). Returns index1.
+    static StreamDataIndex& mergeIndexes(StreamDataIndex& index1, const StreamDataIndex& index2);
     // The position of a path in a list; -1 when absent.
     static std::int32_t getLevelIdx(const std::vector<std::string>& levels,
                                     std::string_view levelDataPath);
@@ -108,7 +111,6 @@ public:
 
 private:
     static platform::Promise<StreamDataIndex> loadIndex();
-    static StreamDataIndex& mergeIndexes(StreamDataIndex& index1, const StreamDataIndex& index2);
     static platform::Promise<void> PreloadLevels();
     static platform::Promise<std::string> loadStreamingAsset(const std::string& relativePath);
     static platform::Promise<std::string> loadAddonAssetLocal(const std::string& relativePath);

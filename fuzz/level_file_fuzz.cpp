@@ -40,12 +40,18 @@ struct World {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static World world;  // one engine for the whole run
+    static World world;   // one engine for the whole run
+    world.quiet.clear();  // the capture keeps lines: not a run's worth of them
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     level::LevelData level;
     try {
         level = level::parseLevel(text, "fuzz.json");
-    } catch (const level::LevelFormatError&) {
+    } catch (const level::LevelFormatError& e) {
+        // Named after the file, in printable text (the message goes to logs and screens).
+        const std::string_view what = e.what();
+        if (what.substr(0, 11) != "fuzz.json: ") __builtin_trap();
+        for (unsigned char c : what)
+            if (c < 0x20 || c >= 0x7F) __builtin_trap();
         return 0;
     }
     // Huge grids are refused by the checker's arithmetic, not laid cell by cell.

@@ -3,6 +3,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "content/stream_data.h"
 #include "platform/credentials.h"
 #include "platform/engine.h"
@@ -38,6 +42,14 @@ PersistentData& dataOf(const HolderPtr& holder) {
     return *holder->data;
 }
 
+// Counters stop at the ends of their range: a stored or downloaded record may hold any
+// 32-bit value, and a wrapped count would read as progress lost.
+std::int32_t addClamped(std::int32_t a, std::int32_t b) {
+    const std::int64_t sum = std::int64_t{a} + b;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
 Promise<void> discard(Promise<HolderPtr> p) {
     return p.then([](const HolderPtr&) {});
 }
@@ -59,7 +71,7 @@ Promise<HolderPtr> GameData::Get(bool fromServer) {
             HolderPtr holder = GetFromPreferences();
             if (holder && holder->data) return Promise<HolderPtr>::resolved(holder);
         } catch (const std::exception& e) {
-            platform::log::error("{}", e.what());
+            platform::log::error("{}: {}; the progress is rebuilt", SERIALIZED_DATA, e.what());
         }
     } else if (fromServer && hasKRVAccountAndToken()) {
         // The web service's copy (KorvathAPI.GetData) is asked for here once the web client
@@ -106,7 +118,8 @@ HolderPtr GameData::createDataHolderFromLegacy(const std::vector<std::string>& l
 Promise<void> GameData::increaseStat(const std::string& statName, int count) {
     return Get(true)
         .then([statName, count](const HolderPtr& holder) {
-            dataOf(holder).stat[statName] += count;
+            std::int32_t& counter = dataOf(holder).stat[statName];
+            counter = addClamped(counter, count);
             return discard(Persist(holder, false));
         })
         .catchError([](const platform::Error& e) {
@@ -450,7 +463,7 @@ Promise<void> GameData::incTurnCount(int count) {
 Promise<void> GameData::incGlobalTurnCount(HolderPtr dataHolder, int count) {
     if (!dataHolder) return Promise<void>::rejected("dataH should not be null.");
     PersistentData& d = dataOf(dataHolder);
-    d.globalTurnCount += count;
+    d.globalTurnCount = addClamped(d.globalTurnCount, count);
     turnCount_ = d.globalTurnCount;
     return discard(Persist(dataHolder, false));
 }

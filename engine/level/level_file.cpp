@@ -6,12 +6,12 @@
 
 #include <fmt/format.h>
 
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/level/tile_check.h"
 #include "platform/json_form.h"
 
 namespace zelvane::level {
@@ -175,10 +175,7 @@ public:
         const Slot s = nextSlot();
         if (s.shape == Shape::Skip) return true;
         if (s.shape != Shape::Float) return mismatch(s, "the number " + text);
-        if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(FLT_MAX))
-            return fail(s, "must be a number within float range, got " + text);
-        storeFloat(s, static_cast<float>(v));
-        return true;
+        return storeCoordinate(s, v, [&text] { return text; });
     }
 
     bool string(std::string& v) {
@@ -445,8 +442,7 @@ private:
             case Shape::Skip:
                 return true;
             case Shape::Float:
-                storeFloat(s, static_cast<float>(v));
-                return true;
+                return storeCoordinate(s, static_cast<double>(v), text);
             case Shape::Int:
             case Shape::Tags:
             case Shape::Orient:
@@ -479,9 +475,15 @@ private:
         return true;
     }
 
-    void storeFloat(const Slot& s, float v) {
-        // Floats only occur as members of positions.
-        *static_cast<float*>(s.target) = v;
+    // Floats only occur as members of positions, which must lie on the grid's range: the
+    // game takes the cell of every position, and a cell beyond an int is no cell.
+    template <class Text>
+    bool storeCoordinate(const Slot& s, double v, Text text) {
+        if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(CELL_LIMIT))
+            return fail(s, fmt::format("must be a number from {} to {}, got {}", -CELL_LIMIT,
+                                       CELL_LIMIT, text()));
+        *static_cast<float*>(s.target) = static_cast<float>(v);
+        return true;
     }
 
     bool scalarMismatch(const char* got) {

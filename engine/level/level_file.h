@@ -23,8 +23,8 @@ public:
 // keeps its LevelData default, unknown members are ignored, and the last of duplicate members
 // wins. Lists and docM are always present afterwards. "path" and "id" are taken as written
 // (the content store replaces them). Throws LevelFormatError on anything else: invalid JSON,
-// a value of the wrong type, an integer outside 32 bits, a number outside float range. Never
-// returns a partly read level.
+// a value of the wrong type, an integer outside 32 bits, a position coordinate beyond
+// ±CELL_LIMIT (tile_check.h). Never returns a partly read level.
 LevelData parseLevel(std::string_view json, std::string_view fileName);
 
 // The file text of a level: every member, in order; indented (4 spaces, one member or element

@@ -16,6 +16,14 @@ std::vector<std::string> findTileProblems(const LevelData& data, const Palette* 
     } else {
         // 64 bits: a hostile size must not overflow into a matching count.
         const std::int64_t cells = static_cast<std::int64_t>(size.x) * size.y * size.z;
+        const platform::Vec3Int at = data.bounds.position;
+        auto outside = [](std::int64_t first, std::int64_t extent) {
+            return first < -CELL_LIMIT || first + extent - 1 > CELL_LIMIT;
+        };
+        if (cells > 0 && (outside(at.x, size.x) || outside(at.y, size.y) || outside(at.z, size.z)))
+            problems.push_back(fmt::format(
+                "bounds from ({}, {}, {}) of size ({}, {}, {}) hold cells outside {} to {}", at.x,
+                at.y, at.z, size.x, size.y, size.z, -CELL_LIMIT, CELL_LIMIT));
         if (cells != static_cast<std::int64_t>(data.tiles.size()))
             problems.push_back(fmt::format("tiles has {} entries but bounds cover {} cells",
                                            data.tiles.size(), cells));

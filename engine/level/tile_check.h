@@ -3,6 +3,7 @@
 // `tileTypes` against the palette.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,10 +19,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Every problem of the grid, one line each, in this order: a negative bounds extent; a
-// `tiles` length that differs from the bounds' cell count; entries that are neither -1 nor an
-// index into `tileTypes` (the first one named, the rest counted); each name of `tileTypes`
-// that no kind of `palette` bears (skipped when palette is null). Empty: the grid is fine.
+// Cells of a level lie within ±CELL_LIMIT on every axis, so that a cell's centre is an exact
+// float and the cell of any world position on the grid fits an int.
+constexpr std::int32_t CELL_LIMIT = 1 << 22;
+
+// Every problem of the grid, one line each, in this order: a negative bounds extent, or
+// bounds that hold cells beyond CELL_LIMIT; a `tiles` length that differs from the bounds' cell
+// count; entries that are neither -1 nor an index into `tileTypes` (the first one named, the rest
+// counted); each name of `tileTypes` that no kind of `palette` bears (skipped when palette is
+// null). Empty: the grid is fine.
 std::vector<std::string> findTileProblems(const LevelData& data, const Palette* palette);
 
 // Throws TileGridError naming the first problem that findTileProblems reports.

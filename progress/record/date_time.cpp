@@ -64,6 +64,17 @@ bool number(std::string_view& s, size_t digits, int& out) {
     return true;
 }
 
+// The moments whose text has a four-digit year in every offset of up to a day, so that a date
+// read can always be written and read again, whatever local time shows it in: 0001-01-02 to
+// 9999-12-30 (UTC). Without this, one key earned "0001-01-01T00:00:00+14:00" would be written
+// back with year -1 and make the whole record unreadable.
+std::optional<DateTime> inRange(DateTime d) {
+    const std::int64_t first = daysFromCivil(1, 1, 2) * 86400 * MICROS;
+    const std::int64_t last = daysFromCivil(9999, 12, 31) * 86400 * MICROS - 1;
+    if (d.unixMicros < first || d.unixMicros > last) return std::nullopt;
+    return d;
+}
+
 bool take(std::string_view& s, char c) {
     if (s.empty() || s.front() != c) return false;
     s.remove_prefix(1);
@@ -144,7 +155,7 @@ std::optional<DateTime> DateTime::parse(std::string_view s) {
         std::int64_t utc = wall - static_cast<std::int64_t>(localOffsetMinutes(wall)) * 60 * MICROS;
         const std::int32_t offset = localOffsetMinutes(utc);
         utc = wall - static_cast<std::int64_t>(offset) * 60 * MICROS;
-        return DateTime{utc, offset};
+        return inRange(DateTime{utc, offset});
     }
     int offset = 0;
     if (take(s, 'Z')) {
@@ -163,7 +174,7 @@ std::optional<DateTime> DateTime::parse(std::string_view s) {
         offset = (oh * 60 + om) * (negative ? -1 : 1);
     }
     if (!s.empty()) return std::nullopt;
-    return DateTime{wall - static_cast<std::int64_t>(offset) * 60 * MICROS, offset};
+    return inRange(DateTime{wall - static_cast<std::int64_t>(offset) * 60 * MICROS, offset});
 }
 
 }  // namespace zelvane::progress

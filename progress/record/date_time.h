@@ -24,7 +24,9 @@ struct DateTime {
     std::string toIso8601() const;
     // Reads ISO 8601 dates: "T" or a space between date and time, optional fractional seconds
     // (extra digits beyond microseconds dropped), an offset "Z", "+hh:mm", "+hhmm" or "+hh"
-    // (optionally after a space); without an offset the time is taken as local time.
+    // (optionally after a space); without an offset the time is taken as local time. Moments
+    // before 0001-01-02 or after 9999-12-30 (UTC) are refused: shown in some local time they
+    // would leave the four-digit years that this reads.
     static std::optional<DateTime> parse(std::string_view text);
 
     // Same moment and same offset.

@@ -13,8 +13,26 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
+// Map keys and dates of the text appear in messages; control characters do not go to logs.
 [[noreturn]] void fail(std::string_view path, std::string_view problem) {
-    throw RecordFormatError(fmt::format("{}: {}", path, problem));
+    std::string message = fmt::format("{}: {}", path, problem);
+    for (char& c : message)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    throw RecordFormatError(message);
+}
+
+// nlohmann's message without its "[json.exception...] " tag; its excerpt of the text may hold
+// any bytes, and messages go to logs.
+std::string parseProblem(const Json::exception& e) {
+    std::string_view what = e.what();
+    if (!what.empty() && what.front() == '[') {
+        const size_t close = what.find("] ");
+        if (close != std::string_view::npos) what.remove_prefix(close + 2);
+    }
+    std::string out(what);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+    return out;
 }
 
 std::string kind(const Json& v) {
@@ -90,6 +108,8 @@ Json toJson(const std::map<std::string, KeyTransaction>& m) {
 KeyTransaction readTransaction(const Json& v, const std::string& path) {
     if (!v.is_object()) fail(path, "expected an object, got " + kind(v));
     KeyTransaction t;
+    // Shown in local time like every date read, also when the text has none.
+    t.date = t.date.toLocal();
     if (auto it = v.find("date"); it != v.end() && !it->is_null()) {
         if (!it->is_string()) fail(path + ".date", "expected a date text, got " + kind(*it));
         const auto date = DateTime::parse(it->get_ref<const std::string&>());
@@ -155,7 +175,7 @@ PersistentDataHolder holderFromJson(std::string_view text) {
     try {
         j = Json::parse(text.begin(), text.end());
     } catch (const Json::exception& e) {
-        throw RecordFormatError(e.what());
+        throw RecordFormatError("not valid JSON: " + parseProblem(e));
     }
     if (!j.is_object()) fail("record", "expected an object, got " + kind(j));
     PersistentDataHolder holder;

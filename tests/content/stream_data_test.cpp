@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <functional>
 #include <thread>
 
 #include "platform/log.h"
@@ -59,6 +60,39 @@ TEST_F(StreamDataTest, ADamagedAddOnIndexLeavesTheAddOnsOut) {
     EXPECT_EQ(await(StreamData::GetIndex()).levels,
               std::vector<std::string>{"Levels/story/a.json"});
     EXPECT_TRUE(log.contains(platform::LogLevel::Error, "addonsIndex.json"));
+}
+
+TEST(ContentReaders, NameTheFileAndTheProblemInPrintableText) {
+    using Reader = std::function<void(std::string_view)>;
+    const Reader index = [](std::string_view t) { content::parseIndex(t, "index.json"); };
+    const Reader lang = [](std::string_view t) { content::parseTranslations(t, "Lang/fr.json"); };
+    struct Case {
+        const Reader* reader;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {&index, R"({"levels": [1]})", "index.json: levels[0]: expected a string, got an integer"},
+        {&index, "[]", "index.json: expected an object, got an array"},
+        // The bytes of a damaged file do not reach the log (nlohmann quotes what it read).
+        {&index, "\xFF\x01{",
+         "index.json: parse error at line 1, column 1: syntax error while parsing value - invalid "
+         "literal; last read: '?'"},
+        {&lang, R"({"data": {}})", "Lang/fr.json: data: expected an array, got an object"},
+        {&lang, R"({"data": [{"key": 3}]})",
+         "Lang/fr.json: data[0].key: expected a string, got an integer"},
+        {&lang, "{\"data\": [\"\xC3(",
+         "Lang/fr.json: parse error at line 1, column 13: syntax error while parsing value - "
+         "invalid string: ill-formed UTF-8 byte; last read: '\"?('"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            (*c.reader)(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
 }
 
 TEST_F(StreamDataTest, EachTextIsReadAndEachLevelParsedOncePerCacheLifetime) {

@@ -39,10 +39,10 @@ LevelData everyMember() {
     d.designTags = DesignTags::Door | DesignTags::BOSS | static_cast<DesignTags>(1);
     d.bounds = {{-2, 3, 0}, {2, 1, 1}};
     d.tileTypes = {"floor", "\xC3\xBC"};
-    d.start = {0.7f, -1e-5f, 3.4e38f};
+    d.start = {0.7f, -1e-5f, -4194304.0f};
     d.start2 = {0.1f, 0.2f, 0.3f};
     d.end = {-12.25f, 1e-30f, 5};
-    d.end2 = {123456.79f, 16777216.0f, -0.5f};
+    d.end2 = {123456.79f, 4194303.5f, -0.5f};
     d.tiles = {1, -1};
     d.collectibles = {{1.5f, 2.5f, 0}, {-3.5f, 0.5f, 0}};
     d.keys = {{7.5f, 7.5f, 0}};
@@ -201,7 +201,12 @@ TEST(LevelFileTest, BadInputNamesTheFileAndTheProblem) {
         {R"({"start": [1, 2, 3]})", R"(member "start" must be an object, got an array)"},
         {R"({"start": {"x": "1"}})", R"(member "start.x" must be a number, got a string)"},
         {R"({"end2": {"z": 1e39}})",
-         R"(member "end2.z" must be a number within float range, got 1e39)"},
+         R"(member "end2.z" must be a number from -4194304 to 4194304, got 1e39)"},
+        // Found by fuzzing: the game takes the cell of every position, and 3e38 has none.
+        {R"({"start": {"x": 3e38}})",
+         R"(member "start.x" must be a number from -4194304 to 4194304, got 3e38)"},
+        {R"({"docM": {"path": [{"y": -4194305}]}})",
+         R"(member "docM.path[0].y" must be a number from -4194304 to 4194304, got -4194305)"},
         {R"({"bounds": {"m_Size": {"x": "3"}}})",
          R"(member "bounds.m_Size.x" must be an integer, got a string)"},
         {R"({"bounds": {"m_Position": {"y": 0.5}}})",
@@ -314,7 +319,8 @@ TEST(LevelFileTest, PackagedLevelsReadAndTheirGridsFitThePalette) {
         palette = loadPalette(*text, "palette.json");
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
-        if (entry.path().string().find(".solution.json") != std::string::npos) continue;  // not a level
+        if (entry.path().string().find(".solution.json") != std::string::npos)
+            continue;  // not a level
         const std::string name = fs::relative(entry.path(), ZELVANE_ASSET_DIR).string();
         SCOPED_TRACE(name);
         LevelData level;

@@ -40,6 +40,11 @@ TEST(TileCheckTest, ReportsEveryKindOfProblem) {
         {grid({0, 0, 0}, {}, {}), {}},
         {grid({2, -1, 1}, {}, {}), {"bounds.m_Size (2, -1, 1) has a negative extent"}},
         {grid({3, 1, 1}, {"wall"}, {0, 0}), {"tiles has 2 entries but bounds cover 3 cells"}},
+        // Found by fuzzing: the cell centre 2147483647.5 has no int cell.
+        {LevelData{.bounds = {{2147483647, 0, 0}, {2, 1, 1}}, .tiles = {-1, -1}},
+         {"bounds from (2147483647, 0, 0) of size (2, 1, 1) hold cells outside -4194304 to "
+          "4194304"}},
+        {LevelData{.bounds = {{4194304, -4194304, 0}, {1, 1, 1}}, .tiles = {-1}}, {}},
         // A 32-bit product would wrap to 0 and match.
         {grid({65536, 65536, 1}, {}, {}),
          {"tiles has 0 entries but bounds cover 4294967296 cells"}},

@@ -80,7 +80,7 @@ TEST_F(GameDataTest, AnUnusableStoredRecordIsRebuiltAndReplaced) {
         Preferences::setString(GameData::SERIALIZED_DATA, c.text);
         platform::LogCapture log;
         EXPECT_EQ(record()->data->globalTurnCount, 5) << c.text;
-        EXPECT_EQ(log.count(platform::LogLevel::Error) > 0, c.logged) << c.text;
+        EXPECT_EQ(log.contains(platform::LogLevel::Error, "serializedData: "), c.logged) << c.text;
         EXPECT_NE(Preferences::getString(GameData::SERIALIZED_DATA).value_or(""), c.text);
         EXPECT_TRUE(GameData::GetFromPreferences()->data);
     }
@@ -183,6 +183,22 @@ TEST_F(GameDataTest, EachScreenShapeKeepsItsOwnInputPosition) {
     GameData::setInputStaticAnchoredPosition(engine, {-40, 220});
     EXPECT_EQ(GameData::inputStaticVerticalAnchoredPosition(), (platform::Vec2{-40, 220}));
     EXPECT_EQ(GameData::inputStaticHorizontalAnchoredPosition(), (platform::Vec2{265, 150}));
+}
+
+TEST_F(GameDataTest, CountersStopAtTheEndsOfTheirRange) {
+    // Found by fuzzing: a stored record near the end of the range made a won level overflow.
+    progress::PersistentData d;
+    d.globalTurnCount = 2147483640;
+    d.stat = {{"up", 2147483647}, {"down", -2147483647}};
+    store(d);
+    await(GameData::endLevel(GameMode::story, 1, "levels.story.s0", 17));
+    await(GameData::increaseStat("up", 1));
+    await(GameData::increaseStat("down", -5));
+    const HolderPtr h = record();
+    EXPECT_EQ(h->data->globalTurnCount, 2147483647);
+    EXPECT_EQ(h->data->stat.at("up"), 2147483647);
+    EXPECT_EQ(h->data->stat.at("down"), -2147483648);
+    EXPECT_EQ(h->data->score.at("levels.story.s0"), 17);
 }
 
 TEST_F(GameDataTest, CountersAndTheAccountsSecrets) {

@@ -60,12 +60,16 @@ protected:
 TEST_F(LevelSetupTest, PlayModeLaysTheCurrentLevelWithItsDialogueAndTheRecord) {
     GameData::saveCurrentMode(GameMode::story);
     GameData::currentLevel = 1;
+    const auto index = await(content::StreamData::GetIndex());
+    const auto second = content::StreamData::getModeLevels(index.levels, GameMode::story).at(1);
     auto& rules = play();
     ASSERT_TRUE(rules.levelData);
-    EXPECT_EQ(rules.levelData->path, "Levels/story/first_door.json");
+    EXPECT_EQ(rules.levelData->path, second);
     EXPECT_TRUE(rules.Started());
     EXPECT_EQ(rules.startGridPos[0], cellOf(rules.levelData->start));
-    EXPECT_EQ(rules.dialogTexts.size(), 2u);
+    // The second story level tells the story: its lines are in the scene.
+    EXPECT_FALSE(rules.dialogTexts.empty());
+    EXPECT_EQ(rules.dialogTexts, content::StreamData::GetLevelTexts(rules.levelData->id));
     ASSERT_TRUE(rules.progressRecord);
     EXPECT_TRUE(rules.progressRecord->data);
 }
@@ -80,7 +84,7 @@ TEST_F(LevelSetupTest, ALevelOutsideTheModesListDoesNotStart) {
 
 TEST_F(LevelSetupTest, TheEditorOpensTheLastEditedFileOrElseTheFirstLevel) {
     const auto debut = packaged("Levels/story/debut.json");
-    const auto other = packaged("Levels/story/holo_hideout.json");
+    const auto other = packaged("Levels/demo/01_taste06.json");
     fs::create_directories(content::LevelEditorPaths::GetLevelFilePath(""));
     std::ofstream(content::LevelEditorPaths::GetLevelFilePath("mine.json"))
         << level::writeLevel(other, true);

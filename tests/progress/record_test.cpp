@@ -1,6 +1,11 @@
 // The progress record's JSON form and its dates.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
 #include "progress/record/persistent_data.h"
 
 namespace zelvane::progress {
@@ -55,6 +60,64 @@ TEST(Record, ReadsLenientlyWhereNothingIsLostAndRefusesTheRest) {
         EXPECT_THROW(holderFromJson(bad), RecordFormatError) << bad;
 }
 
+TEST(Record, RefusalsSayWhereInPrintableText) {
+    // The stored text may hold any bytes; the message goes to the log as one clean line.
+    struct Case {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {R"({"data":{"stat":{"a\u0001\tb":"x"}}})",
+         "data.stat.a??b: expected an integer, got a string"},
+        {"{\"data\":{\"acquiredKeys\":{\"k\":{\"date\":\"\x7F\"}}}}",
+         "data.acquiredKeys.k.date: not a date: ?"},
+        {"{\"data\":\xC3\xA9}",
+         "not valid JSON: parse error at line 1, column 9: syntax error while parsing value - "
+         "invalid literal; last read: '\"data\":?'"},
+    };
+    for (const auto& c : cases) {
+        try {
+            holderFromJson(c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const RecordFormatError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+// The device's local time west of UTC and off the hour, for one test.
+class LocalTimeWest {
+public:
+    LocalTimeWest() {
+        if (const char* tz = std::getenv("TZ")) saved_ = tz;
+        setenv("TZ", "<-0330>3:30", 1);
+        tzset();
+    }
+    ~LocalTimeWest() {
+        if (saved_)
+            setenv("TZ", saved_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+TEST(Record, WhatIsReadIsWrittenAndReadBackTheSame) {
+    // Found by fuzzing: a transaction without a date read as UTC, every other in local time.
+    LocalTimeWest zone;
+    const char* texts[] = {
+        R"({"data":{"acquiredKeys":{"w":{"device":"d","amount":2}}}})",
+        R"({"data":{"consumedKeys":{"c":{"date":"2024-05-07 09:10:11 -05:00","amount":5}},)"
+        R"("stat":{"a":-2147483648}}})",
+    };
+    for (const char* text : texts) {
+        const PersistentDataHolder h = holderFromJson(text);
+        EXPECT_EQ(holderFromJson(toJson(h)), h) << text;
+    }
+}
+
 TEST(Dates, ReadTheFormsOfTheRecordAndTheCalendarOrigin) {
     struct Case {
         const char* text;
@@ -75,9 +138,20 @@ TEST(Dates, ReadTheFormsOfTheRecordAndTheCalendarOrigin) {
         EXPECT_EQ(DateTime::parse(d->toIso8601()), d) << c.text;
     }
     EXPECT_EQ(DateTime::parse("2019-11-10T19:00:00.5-0500")->unixMicros % 1'000'000, 500000);
+    // The first and last moments read, shown in any offset that is read, read back.
+    for (const char* edge : {"0001-01-02T00:00:00Z", "9999-12-30T23:59:59.999999Z"})
+        for (int offset : {-18 * 60, 0, 18 * 60}) {
+            DateTime d = at(edge);
+            d.offsetMinutes = offset;
+            EXPECT_EQ(DateTime::parse(d.toIso8601()), d) << edge << " " << offset;
+        }
     for (const char* bad :
          {"", "2019-13-01T00:00:00Z", "2019-02-30T00:00:00Z", "2019-11-11T25:00:00Z", "2019-11-11",
-          "2019-11-11T00:00:00+2", "2019-11-11T00:00:00Zjunk"})
+          "2019-11-11T00:00:00+2", "2019-11-11T00:00:00Zjunk",
+          // Found by fuzzing: moments that some local time would show with a year of other
+          // than four digits, which would then be written and never read again.
+          "0000-01-01T00:00:00+14:00", "0001-01-01T12:00:00Z", "9999-12-31T00:00:00Z",
+          "9999-12-30T23:59:59-01:00"})
         EXPECT_FALSE(DateTime::parse(bad)) << bad;
     EXPECT_EQ(dateFromJson(dateToJson(at("2024-01-02T03:04:05.6789+01:00"))),
               at("2024-01-02T03:04:05.6789+01:00"));
