@@ -21,6 +21,8 @@ namespace {
 // A press this long without a turn starting means the turn cannot start (a hero missing a
 // move, a frozen hero): the replay stops there.
 constexpr int STALL_FRAMES = 600;
+// A level that has not started after this many frames never will (it failed to set up).
+constexpr int START_FRAMES = 1200;
 
 Key keyFor(char move, int hero, int heroes) {
     if (heroes < 2 || hero == 1) {
@@ -72,7 +74,10 @@ std::optional<std::string> parseMoves(std::string_view text, std::string& error)
 void MoveReplay::feed(platform::Engine& e, float step) {
     if (done_) return;
     GameRules* rules = this->rules(e);
-    if (rules == nullptr || !rules->Started()) return;
+    if (rules == nullptr || !rules->Started()) {
+        if (++waitingFrames_ > START_FRAMES) done_ = neverStarted_ = true;
+        return;
+    }
     platform::Input& in = e.input();
     const size_t total = std::max(moves_[0].size(), moves_[1].size());
 
@@ -124,6 +129,7 @@ MoveReplay::Outcome MoveReplay::outcome(platform::Engine& e) const {
 }
 
 int MoveReplay::exitStatus(platform::Engine& e) const {
+    if (neverStarted_) return 65;  // the level's data could not be set up
     switch (outcome(e)) {
         case Outcome::Won: return 0;
         case Outcome::Lost: return 1;
@@ -160,7 +166,7 @@ std::string MoveReplay::report(platform::Engine& e) const {
     return fmt::format(
         "{{\"outcome\": \"{}\", \"turns\": {}, \"heroes\": [{}], \"keysTaken\": {}, "
         "\"remainingCollectibles\": {}, \"echoes\": [{}, {}]{}}}",
-        names[static_cast<int>(outcome(e))], turns, heroes, keys, remaining, echoes[0], echoes[1], spotter);
+        neverStarted_ ? "not started" : names[static_cast<int>(outcome(e))], turns, heroes, keys, remaining, echoes[0], echoes[1], spotter);
 }
 
 }  // namespace zelvane::app

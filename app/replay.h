@@ -60,6 +60,8 @@ private:
     int heldFrames_ = 0;
     std::array<int, 2> heldKey_{-1, -1};
     bool done_ = false;
+    bool neverStarted_ = false;
+    int waitingFrames_ = 0;
 };
 
 }  // namespace zelvane::app

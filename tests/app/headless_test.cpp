@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/app.h"
 
@@ -55,6 +56,36 @@ TEST(Headless, AScreenshotShowsTheLevelOnItsDarkGround) {
     EXPECT_GT(bright, 50);
     SDL_FreeSurface(s);
     std::filesystem::remove_all(dir);
+}
+
+// A level of the content that cannot be laid never starts: a replay of it gives up with the
+// data status instead of waiting for ever.
+TEST(Headless, AReplayOfALevelThatCannotBeLaidEnds) {
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / "zelvane-headless-unlaid";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "assets" / "Levels" / "story");
+    fs::copy(ZELVANE_ASSET_DIR "/Lang", dir / "assets" / "Lang");
+    fs::copy_file(ZELVANE_ASSET_DIR "/palette.json", dir / "assets" / "palette.json");
+    fs::copy_file(ZELVANE_FIXTURE_DIR "/levels/broken_unknown_kind.json",
+                  dir / "assets" / "Levels" / "story" / "01_lava01.json");
+    std::ofstream(dir / "assets" / "index.json")
+        << R"({"levels": ["Levels/story/01_lava01.json"],)"
+        << R"( "langs": ["Lang/en.json", "Lang/fr.json"]})";
+    Options o;
+    o.headless = true;
+    o.assetDir = (dir / "assets").string();
+    o.dataDir = (dir / "data").string();
+    o.level = "Levels/story/01_lava01.json";
+    o.moves = "R";
+    {
+        App app;
+        ASSERT_EQ(app.start(o), 0);
+        while (app.runFrame()) {
+        }
+        EXPECT_EQ(app.exitStatus(), EXIT_DATA);
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace
