@@ -63,7 +63,12 @@ std::optional<std::string> parseMoves(std::string_view text, std::string& error)
     for (char c : text) {
         if (c == ' ' || c == '\t') continue;
         if (c != 'U' && c != 'R' && c != 'D' && c != 'L' && c != 'W') {
-            error = fmt::format("'{}' is not a move (moves are U, R, D, L and W)", c);
+            // A byte that would garble the terminal is shown by its code.
+            const auto byte = static_cast<unsigned char>(c);
+            const std::string shown = byte < 0x20 || byte >= 0x7f
+                                          ? fmt::format("\\x{:02x}", byte)
+                                          : std::string(1, c);
+            error = fmt::format("'{}' is not a move (moves are U, R, D, L and W)", shown);
             return std::nullopt;
         }
         out += c;

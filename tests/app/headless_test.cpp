@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/app.h"
+#include "content/stream_data.h"
 
 namespace zelvane::app {
 namespace {
@@ -78,6 +79,7 @@ TEST(Headless, AReplayOfALevelThatCannotBeLaidEnds) {
     o.dataDir = (dir / "data").string();
     o.level = "Levels/story/01_lava01.json";
     o.moves = "R";
+    content::StreamData::ClearAllCaches();  // an earlier test may have read the real index
     {
         App app;
         ASSERT_EQ(app.start(o), 0);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/options.h"
+#include "app/replay.h"
 
 namespace zelvane::app {
 namespace {
@@ -42,6 +43,21 @@ TEST(Options, ReadsTheModeTheLevelNumberAndTheLanguage) {
         {"--mode", "none"}, {"--mode", "arcade"}, {"--level-index", "-1"}, {"--lang", "de"},
         {"--level", "a.json", "--level-index", "0"}};
     for (const auto& args : bad) EXPECT_NE(parseOptions(args).error, "") << args[0] << " " << args[1];
+}
+
+TEST(Moves, ReadTheFiveLettersAndNameARefusedByteReadably) {
+    std::string error;
+    EXPECT_EQ(parseMoves("RR W\tDLU", error).value_or("?"), "RRWDLU");
+    EXPECT_EQ(parseMoves("", error).value_or("?"), "");
+    const struct {
+        const char* text;
+        const char* shown;
+    } bad[] = {{"RX", "'X'"}, {"r", "'r'"}, {"R\x1b[2J", "'\\x1b'"}, {"\xc3\xa9", "'\\xc3'"}};
+    for (const auto& b : bad) {
+        error.clear();
+        EXPECT_FALSE(parseMoves(b.text, error)) << b.text;
+        EXPECT_EQ(error.rfind(b.shown, 0), 0u) << error;
+    }
 }
 
 }  // namespace
