@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "content/json_problem.h"
 #include "content/stream_data.h"
 #include "platform/json_form.h"
 #include "platform/log.h"
@@ -110,7 +109,7 @@ std::vector<LocalizationItem> parseTranslations(std::string_view json, std::stri
         }
         return out;
     } catch (const std::exception& e) {
-        throw std::runtime_error(fmt::format("{}: {}", fileName, jsonProblem(e)));
+        throw std::runtime_error(fmt::format("{}: {}", fileName, jf::problemText(e)));
     }
 }
 

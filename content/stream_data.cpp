@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "content/json_problem.h"
 #include "engine/level/level_file.h"
 #include "platform/files.h"
 #include "platform/http.h"
@@ -62,7 +61,7 @@ StreamDataIndex parseIndex(std::string_view json, std::string_view fileName) {
         jf::expectObject(j, "");
         return StreamDataIndex{readStringList(j, "levels"), readStringList(j, "langs")};
     } catch (const std::exception& e) {
-        throw std::runtime_error(fmt::format("{}: {}", fileName, jsonProblem(e)));
+        throw std::runtime_error(fmt::format("{}: {}", fileName, jf::problemText(e)));
     }
 }
 

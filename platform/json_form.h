@@ -5,6 +5,7 @@
 // shortest decimal form (0.7f is written 0.7, not 0.699999988).
 #pragma once
 
+#include <exception>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -81,6 +82,11 @@ const J* findMember(const J& object, std::string_view key, std::string_view path
 // The member `key` of an object; throws "<path>.<key>: missing" when absent.
 template <class J>
 const J& requireMember(const J& object, std::string_view key, std::string_view path);
+
+// A reader's exception worded for a log line: nlohmann's message without its
+// "[json.exception.parse_error.101] " tag, the bytes of its excerpt of the text that are not
+// printable ASCII shown as '?' (a damaged file may hold anything).
+std::string problemText(const std::exception& e);
 
 }  // namespace json_form
 }  // namespace zelvane::platform

@@ -7,6 +7,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/json_form.h"
+
 namespace zelvane::progress {
 
 using Json = nlohmann::ordered_json;
@@ -19,20 +21,6 @@ namespace {
     for (char& c : message)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     throw RecordFormatError(message);
-}
-
-// nlohmann's message without its "[json.exception...] " tag; its excerpt of the text may hold
-// any bytes, and messages go to logs.
-std::string parseProblem(const Json::exception& e) {
-    std::string_view what = e.what();
-    if (!what.empty() && what.front() == '[') {
-        const size_t close = what.find("] ");
-        if (close != std::string_view::npos) what.remove_prefix(close + 2);
-    }
-    std::string out(what);
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
-    return out;
 }
 
 std::string kind(const Json& v) {
@@ -175,7 +163,7 @@ PersistentDataHolder holderFromJson(std::string_view text) {
     try {
         j = Json::parse(text.begin(), text.end());
     } catch (const Json::exception& e) {
-        throw RecordFormatError("not valid JSON: " + parseProblem(e));
+        throw RecordFormatError("not valid JSON: " + platform::json_form::problemText(e));
     }
     if (!j.is_object()) fail("record", "expected an object, got " + kind(j));
     PersistentDataHolder holder;
