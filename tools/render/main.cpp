@@ -1,0 +1,82 @@
+// zelvane-render: a small picture of a level as the game draws it.
+//   zelvane-render LEVEL OUT.png [--size WxH] [--assets DIR]
+// Exit status: 0 written, 64 usage error, 65 a level that cannot be used, 66 a file that
+// cannot be read or written, 70 drawing failed.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/render/render_level.h"
+
+namespace {
+
+const char* USAGE =
+    "usage: zelvane-render LEVEL OUT.png [--size WxH] [--assets DIR]\n"
+    "  LEVEL          a level file\n"
+    "  OUT.png        the picture to write\n"
+    "  --size WxH     picture size in pixels (default 220x180)\n"
+    "  --assets DIR   the game's assets (also $ZELVANE_ASSETS); default: the source tree's\n";
+
+bool parseSize(const std::string& s, int& w, int& h) {
+    const size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    try {
+        size_t used = 0;
+        w = std::stoi(s.substr(0, x), &used);
+        if (used != x) return false;
+        h = std::stoi(s.substr(x + 1), &used);
+        if (used != s.size() - x - 1) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    return w > 0 && h > 0 && w <= 8192 && h <= 8192;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    zelvane::tools::RenderRequest r;
+    if (const char* env = std::getenv("ZELVANE_ASSETS")) r.assets = env;
+    if (r.assets.empty()) r.assets = ZELVANE_ASSET_DIR;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--size" || arg == "--assets") && i + 1 < argc) {
+            const std::string value = argv[++i];
+            if (arg == "--assets") {
+                r.assets = value;
+            } else if (!parseSize(value, r.width, r.height)) {
+                std::fputs(USAGE, stderr);
+                return 64;
+            }
+        } else if (arg == "--help" || arg == "-h") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::fputs(USAGE, stderr);
+            return 64;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.size() != 2) {
+        std::fputs(USAGE, stderr);
+        return 64;
+    }
+    r.level = positional[0];
+    r.output = positional[1];
+    // A scratch data folder: the play scene opens a progress store, which must not be the
+    // player's own.
+    namespace fs = std::filesystem;
+    const fs::path data =
+        fs::temp_directory_path() / ("zelvane-render-" + std::to_string(::getpid()));
+    r.dataDir = data.string();
+    const int status = zelvane::tools::renderLevel(r);
+    std::error_code ec;
+    fs::remove_all(data, ec);
+    return status;
+}

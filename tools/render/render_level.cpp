@@ -1,0 +1,121 @@
+// The level picture: the play scene run for a moment offscreen, then the interface put away
+// and the camera pointed at the level for one more frame.
+#include "tools/render/render_level.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/level/level_file.h"
+#include "engine/level/palette.h"
+#include "engine/level/tile_check.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/input.h"
+#include "platform/preferences.h"
+#include "platform/render/camera.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "presentation/camera_size_from_ratio.h"
+#include "progress/game_data.h"
+#include "scenes/scenes.h"
+
+namespace zelvane::tools {
+
+namespace {
+
+constexpr float STEP = 1.0f / 60.0f;
+// Long enough for the level's fade-in and the heroes' first stand animation.
+constexpr int SETTLE_FRAMES = 90;
+// Free ground around the tiles, in cells.
+constexpr float MARGIN = 0.4f;
+
+int fail(int status, const std::string& message) {
+    std::fprintf(stderr, "zelvane-render: %s\n", message.c_str());
+    return status;
+}
+
+// Points the camera at the middle of the level's cells, sized so that every cell shows.
+void fitCamera(platform::Engine& engine, const level::LevelData& data, int width, int height) {
+    auto cameras = engine.scene().findComponents<platform::Camera>();
+    for (auto* fitter : engine.scene().findComponents<presentation::CameraSizeFromRatio>())
+        fitter->setEnabled(false);
+    if (cameras.empty()) return;
+    platform::Camera& cam = *cameras.front();
+    const platform::BoundsInt& b = data.bounds;
+    const float w = static_cast<float>(b.size.x) + 2 * MARGIN;
+    const float h = static_cast<float>(b.size.y) + 2 * MARGIN;
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    cam.orthographicSize = std::max(h / 2, w / (2 * aspect));
+    auto& t = cam.gameObject().transform();
+    t.localPosition.x = static_cast<float>(b.position.x) + static_cast<float>(b.size.x) / 2;
+    t.localPosition.y = static_cast<float>(b.position.y) + static_cast<float>(b.size.y) / 2;
+}
+
+// Everything drawn over the level: the canvases and the screen fade.
+void hideInterface(platform::Engine& engine) {
+    for (platform::GameObject* root : engine.scene().roots()) {
+        const std::string& n = root->name();
+        if (n == "HUD" || n == "Controls" || n == "Panels") root->setActive(false);
+    }
+    for (auto* cam : engine.scene().findComponents<platform::Camera>())
+        if (auto* fade = cam->gameObject().findDescendant("TransitionFG")) fade->setActive(false);
+}
+
+}  // namespace
+
+int renderLevel(const RenderRequest& r) {
+    if (r.width <= 0 || r.height <= 0) return fail(64, "the size must be positive");
+    platform::Files::configure(r.assets, r.dataDir);
+
+    const std::string paletteFile = platform::Files::join(r.assets, "palette.json");
+    const auto paletteText = platform::Files::readText(paletteFile);
+    if (!paletteText) return fail(66, "cannot read the tile palette " + paletteFile);
+    const auto levelText = platform::Files::readText(r.level);
+    if (!levelText) return fail(66, "cannot read the level " + r.level);
+
+    scenes::SceneSettings settings;
+    try {
+        settings.palette = level::loadPalette(*paletteText, paletteFile);
+        level::LevelData data = level::parseLevel(*levelText, r.level);
+        data.path = r.level;
+        data.id = level::LevelData::AssetPathToId(r.level);
+        level::validateTiles(data, settings.palette.kinds);
+        settings.commandLineLevel = std::move(data);
+    } catch (const std::exception& e) {
+        return fail(65, e.what());
+    }
+
+    int status = 0;
+    {
+        auto renderer = platform::SdlRenderer::offscreen(
+            r.width, r.height,
+            {platform::Files::join(r.assets, "sprites"), platform::findFont(r.assets, false),
+             platform::findFont(r.assets, true)});
+        if (!renderer) return fail(70, "cannot draw offscreen");
+
+        progress::GameData::currentLevel = -1;  // the level given, not one of a mode
+        platform::Engine engine;
+        engine.setScreenSize(r.width, r.height);
+        engine.setRenderer(renderer.get());
+        scenes::registerScenes(engine, settings);
+        try {
+            engine.loadSceneNow(scenes::PLAY_SCENE);
+        } catch (const std::exception& e) {
+            status = fail(70, std::string("cannot build the play scene: ") + e.what());
+        }
+        if (status == 0) {
+            for (int i = 0; i < SETTLE_FRAMES; ++i) {
+                engine.runFrame(STEP);
+                engine.input().newFrame();
+            }
+            hideInterface(engine);
+            fitCamera(engine, *settings.commandLineLevel, r.width, r.height);
+            engine.runFrame(STEP);
+            if (!renderer->saveScreenshot(r.output)) status = fail(66, "cannot write " + r.output);
+        }
+        engine.setRenderer(nullptr);
+    }
+    platform::Preferences::close();
+    return status;
+}
+
+}  // namespace zelvane::tools
