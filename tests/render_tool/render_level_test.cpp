@@ -126,6 +126,46 @@ TEST_F(RenderLevel, TheHeroIsDrawnOnItsStart) {
     SDL_FreeSurface(right);
 }
 
+TEST_F(RenderLevel, MovesTakeTheHeroWhereTheyLeadByTheAskedTurn) {
+    const std::string level = levelFile({"########", "#S....E#", "########"});
+    auto picture = [&](const char* moves, int turn) {
+        auto r = request(level);
+        r.moves = moves;
+        r.turn = turn;
+        r.output = (dir / (std::string("turn") + std::to_string(turn) + ".png")).string();
+        EXPECT_EQ(tools::renderLevel(r), 0);
+        return IMG_Load(r.output.c_str());
+    };
+    SDL_Surface* start = picture("", -1);
+    SDL_Surface* two = picture("RRRR", 2);  // two of the four moves
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(two, nullptr);
+    auto differing = [&](int column) {
+        const int cx = static_cast<int>((column + 0.9f) * 200 / 8.8f);
+        int n = 0;
+        for (int y = 45; y < 55; ++y)
+            for (int x = cx - 5; x < cx + 5; ++x) {
+                const Rgb a = at(start, x, y), b = at(two, x, y);
+                n += a.r != b.r || a.g != b.g || a.b != b.b;
+            }
+        return n;
+    };
+    EXPECT_GT(differing(1), 20);  // gone from its start...
+    EXPECT_GT(differing(3), 20);  // ...to two cells on, not four
+    EXPECT_EQ(differing(5), 0);
+    SDL_FreeSurface(start);
+    SDL_FreeSurface(two);
+
+    auto r = request(level);
+    r.moves = "RR";
+    r.turn = 3;  // beyond the moves
+    EXPECT_EQ(tools::renderLevel(r), 64);
+    r.moves = "RX";
+    r.turn = -1;
+    EXPECT_EQ(tools::renderLevel(r), 64);
+    EXPECT_FALSE(fs::exists(r.output));
+}
+
 TEST_F(RenderLevel, ALevelThatCannotBeReadWritesNothing) {
     auto r = request((dir / "missing.json").string());
     EXPECT_EQ(tools::renderLevel(r), 66);

@@ -1,5 +1,6 @@
 // zelvane-render: a small picture of a level as the game draws it.
-//   zelvane-render LEVEL OUT.png [--size WxH] [--assets DIR]
+//   zelvane-render LEVEL OUT.png [--moves MOVES [--moves2 MOVES2] [--turn N]] [--size WxH]
+//                  [--assets DIR]
 // Exit status: 0 written, 64 usage error, 65 a level that cannot be used, 66 a file that
 // cannot be read or written, 70 drawing failed.
 #include <unistd.h>
@@ -15,9 +16,12 @@
 namespace {
 
 const char* USAGE =
-    "usage: zelvane-render LEVEL OUT.png [--size WxH] [--assets DIR]\n"
+    "usage: zelvane-render LEVEL OUT.png [--moves MOVES [--moves2 MOVES2] [--turn N]]\n"
+    "                      [--size WxH] [--assets DIR]\n"
     "  LEVEL          a level file\n"
     "  OUT.png        the picture to write\n"
+    "  --moves MOVES  hero one's moves (U, R, D, L, W) played first; --moves2: hero two's\n"
+    "  --turn N       the picture after N turns of the moves (default: all of them)\n"
     "  --size WxH     picture size in pixels (default 220x180)\n"
     "  --assets DIR   the game's assets (also $ZELVANE_ASSETS); default: the source tree's\n";
 
@@ -36,6 +40,16 @@ bool parseSize(const std::string& s, int& w, int& h) {
     return w > 0 && h > 0 && w <= 8192 && h <= 8192;
 }
 
+bool parseTurn(const std::string& s, int& turn) {
+    try {
+        size_t used = 0;
+        turn = std::stoi(s, &used);
+        return used == s.size() && turn >= 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,10 +59,21 @@ int main(int argc, char** argv) {
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--size" || arg == "--assets") && i + 1 < argc) {
+        const bool valued = arg == "--size" || arg == "--assets" || arg == "--moves" ||
+                            arg == "--moves2" || arg == "--turn";
+        if (valued && i + 1 < argc) {
             const std::string value = argv[++i];
             if (arg == "--assets") {
                 r.assets = value;
+            } else if (arg == "--moves") {
+                r.moves = value;
+            } else if (arg == "--moves2") {
+                r.moves2 = value;
+            } else if (arg == "--turn") {
+                if (!parseTurn(value, r.turn)) {
+                    std::fputs(USAGE, stderr);
+                    return 64;
+                }
             } else if (!parseSize(value, r.width, r.height)) {
                 std::fputs(USAGE, stderr);
                 return 64;
@@ -63,7 +88,7 @@ int main(int argc, char** argv) {
             positional.push_back(arg);
         }
     }
-    if (positional.size() != 2) {
+    if (positional.size() != 2 || (r.turn >= 0 && r.moves.empty() && r.moves2.empty())) {
         std::fputs(USAGE, stderr);
         return 64;
     }

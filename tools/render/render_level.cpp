@@ -3,8 +3,12 @@
 #include "tools/render/render_level.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
 #include <cstdio>
 
+#include "app/replay.h"
 #include "engine/level/level_file.h"
 #include "engine/level/palette.h"
 #include "engine/level/tile_check.h"
@@ -25,6 +29,10 @@ namespace {
 constexpr float STEP = 1.0f / 60.0f;
 // Long enough for the level's fade-in and the heroes' first stand animation.
 constexpr int SETTLE_FRAMES = 90;
+// After the last move's turn: the walkers finish their steps.
+constexpr int AFTER_MOVES_FRAMES = 40;
+// A replay that has not ended after this many frames a move is stuck.
+constexpr int FRAMES_PER_MOVE = 240;
 // Free ground around the tiles, in cells.
 constexpr float MARGIN = 0.4f;
 
@@ -60,10 +68,34 @@ void hideInterface(platform::Engine& engine) {
         if (auto* fade = cam->gameObject().findDescendant("TransitionFG")) fade->setActive(false);
 }
 
+// The moves of each hero up to the asked turn, or nothing (with the reason) when they cannot
+// be played.
+std::optional<std::array<std::string, 2>> movesToPlay(const RenderRequest& r, std::string& error) {
+    std::array<std::string, 2> moves;
+    const std::string* given[] = {&r.moves, &r.moves2};
+    for (size_t p = 0; p < 2; ++p) {
+        const auto parsed = app::parseMoves(*given[p], error);
+        if (!parsed) return std::nullopt;
+        moves[p] = *parsed;
+    }
+    const int longest = static_cast<int>(std::max(moves[0].size(), moves[1].size()));
+    if (r.turn > longest) {
+        error = "turn " + std::to_string(r.turn) + " is beyond the " + std::to_string(longest) +
+                " moves given";
+        return std::nullopt;
+    }
+    if (r.turn >= 0)
+        for (auto& m : moves) m.resize(std::min(m.size(), static_cast<size_t>(r.turn)));
+    return moves;
+}
+
 }  // namespace
 
 int renderLevel(const RenderRequest& r) {
     if (r.width <= 0 || r.height <= 0) return fail(64, "the size must be positive");
+    std::string movesError;
+    const auto moves = movesToPlay(r, movesError);
+    if (!moves) return fail(64, movesError);
     platform::Files::configure(r.assets, r.dataDir);
 
     const std::string paletteFile = platform::Files::join(r.assets, "palette.json");
@@ -106,6 +138,20 @@ int renderLevel(const RenderRequest& r) {
             for (int i = 0; i < SETTLE_FRAMES; ++i) {
                 engine.runFrame(STEP);
                 engine.input().newFrame();
+            }
+            if (!(*moves)[0].empty() || !(*moves)[1].empty()) {
+                app::MoveReplay replay((*moves)[0], (*moves)[1]);
+                const size_t count = std::max((*moves)[0].size(), (*moves)[1].size());
+                const int limit = FRAMES_PER_MOVE * static_cast<int>(count + 1);
+                for (int i = 0; i < limit && !replay.done(); ++i) {
+                    replay.feed(engine, STEP);
+                    engine.runFrame(STEP);
+                    engine.input().newFrame();
+                }
+                for (int i = 0; i < AFTER_MOVES_FRAMES; ++i) {
+                    engine.runFrame(STEP);
+                    engine.input().newFrame();
+                }
             }
             hideInterface(engine);
             fitCamera(engine, *settings.commandLineLevel, r.width, r.height);
