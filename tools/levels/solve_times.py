@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Times zelvane-solve on every level of assets/index.json and prints a Markdown table: the
+proved shortest win, the positions searched and the time, one level per row.
+
+    python3 tools/levels/solve_times.py [--solver PATH] [--jobs N]
+
+Use a release build of the solver (build/release/tools/solve/zelvane-solve by default); the
+figures are for one core per level, `--jobs` levels at a time.
+"""
+
+import argparse
+import json
+import os
+import subprocess
+from concurrent.futures import ThreadPoolExecutor
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# Levels whose proof needs a bigger table of searched positions than the default.
+TABLE_MB = {"Levels/challenges/02_hard04.json": 2048}
+
+
+def solve(solver, path):
+    args = [solver, os.path.join(ROOT, "assets", path), "--json", "--time-limit", "600",
+            "--table-mb", str(TABLE_MB.get(path, 64))]
+    out = subprocess.run(args, capture_output=True, text=True, check=False)
+    try:
+        return json.loads(out.stdout.strip().splitlines()[-1])
+    except (ValueError, IndexError):
+        return {"solved": False, "error": out.stderr.strip()}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--solver",
+                        default=os.path.join(ROOT, "build/release/tools/solve/zelvane-solve"))
+    parser.add_argument("--jobs", type=int, default=3)
+    args = parser.parse_args()
+    with open(os.path.join(ROOT, "assets", "index.json"), encoding="utf-8") as f:
+        levels = json.load(f)["levels"]
+    with ThreadPoolExecutor(args.jobs) as pool:
+        results = list(pool.map(lambda p: solve(args.solver, p), levels))
+    print("| level | shortest win | proved | positions searched | seconds |")
+    print("|---|---|---|---|---|")
+    for path, r in zip(levels, results):
+        name = path[len("Levels/"):-len(".json")]
+        if not r.get("solved"):
+            print("| `%s` | none found | | | %s |" % (name, r.get("error", "")))
+            continue
+        print("| `%s` | %d | %s | %s | %.2f |" % (name, r["turns"], "yes" if r["optimal"] else "no",
+                                               format(r["nodes"], ","), r["seconds"]))
+
+
+if __name__ == "__main__":
+    main()
