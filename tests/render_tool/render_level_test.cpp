@@ -73,6 +73,19 @@ bool isGround(Rgb c) {
     return near(c.r, g.r) && near(c.g, g.g) && near(c.b, g.b);
 }
 
+// How many pixels differ between two 200 x 100 pictures of an eight-cell-wide room around the
+// centre of a cell of its middle row (cells are 200 / 8.8 pixels wide).
+int differingAround(SDL_Surface* a, SDL_Surface* b, int column) {
+    const int cx = static_cast<int>((column + 0.9f) * 200 / 8.8f);
+    int n = 0;
+    for (int y = 45; y < 55; ++y)
+        for (int x = cx - 5; x < cx + 5; ++x) {
+            const Rgb p = at(a, x, y), q = at(b, x, y);
+            n += p.r != q.r || p.g != q.g || p.b != q.b;
+        }
+    return n;
+}
+
 TEST_F(RenderLevel, WritesAPictureOfTheAskedSizeWithTheLevelFittedOnTheGround) {
     // Eight cells by three: wider than the picture's 2:1, so the width decides the fit.
     const auto r = request(levelFile({"########",  //
@@ -108,17 +121,7 @@ TEST_F(RenderLevel, TheHeroIsDrawnOnItsStart) {
     SDL_Surface* right = picture("#..S..E#");
     ASSERT_NE(left, nullptr);
     ASSERT_NE(right, nullptr);
-    // Cells are 200 / 8.8 pixels wide; count the differing pixels around a cell's centre.
-    auto differing = [&](int column) {
-        const int cx = static_cast<int>((column + 0.9f) * 200 / 8.8f);
-        int n = 0;
-        for (int y = 45; y < 55; ++y)
-            for (int x = cx - 5; x < cx + 5; ++x) {
-                const Rgb a = at(left, x, y), b = at(right, x, y);
-                n += a.r != b.r || a.g != b.g || a.b != b.b;
-            }
-        return n;
-    };
+    auto differing = [&](int column) { return differingAround(left, right, column); };
     EXPECT_GT(differing(1), 20);
     EXPECT_GT(differing(3), 20);
     EXPECT_EQ(differing(5), 0);  // the plain floor between them and the exit
@@ -140,16 +143,7 @@ TEST_F(RenderLevel, MovesTakeTheHeroWhereTheyLeadByTheAskedTurn) {
     SDL_Surface* two = picture("RRRR", 2);  // two of the four moves
     ASSERT_NE(start, nullptr);
     ASSERT_NE(two, nullptr);
-    auto differing = [&](int column) {
-        const int cx = static_cast<int>((column + 0.9f) * 200 / 8.8f);
-        int n = 0;
-        for (int y = 45; y < 55; ++y)
-            for (int x = cx - 5; x < cx + 5; ++x) {
-                const Rgb a = at(start, x, y), b = at(two, x, y);
-                n += a.r != b.r || a.g != b.g || a.b != b.b;
-            }
-        return n;
-    };
+    auto differing = [&](int column) { return differingAround(start, two, column); };
     EXPECT_GT(differing(1), 20);  // gone from its start...
     EXPECT_GT(differing(3), 20);  // ...to two cells on, not four
     EXPECT_EQ(differing(5), 0);
