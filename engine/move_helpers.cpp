@@ -19,15 +19,7 @@ const char* MoveHelpers::name(Orientation o) {
     }
 }
 
-platform::Vec3 MoveHelpers::step(Orientation o) {
-    switch (o) {
-        case Orientation::UP: return {0, 1, 0};
-        case Orientation::RIGHT: return {1, 0, 0};
-        case Orientation::LEFT: return {-1, 0, 0};
-        case Orientation::DOWN: return {0, -1, 0};
-        default: return {0, 0, 0};
-    }
-}
+platform::Vec3 MoveHelpers::step(Orientation o) { return level::stepOf(o); }
 
 void MoveHelpers::displayOrientation(Orientation o, presentation::SelfAnimated* anim,
                                      platform::GameObject* torch, platform::GameObject* shadow) {

@@ -13,18 +13,6 @@ int roundHalfToEven(double v) {
     return static_cast<int>(std::round(v));
 }
 
-namespace {
-Vec3 stepOf(Orientation o) {
-    switch (o) {
-        case Orientation::UP: return {0, 1, 0};
-        case Orientation::RIGHT: return {1, 0, 0};
-        case Orientation::LEFT: return {-1, 0, 0};
-        case Orientation::DOWN: return {0, -1, 0};
-        default: return {0, 0, 0};
-    }
-}
-}  // namespace
-
 void buildDocMRoute(const DocMData& data, std::vector<Vec3>& positions, std::vector<Orientation>& orientations,
                     std::vector<std::optional<Vec3>>& teleportations, Vec3 positionOffset) {
     if (data.path.size() < 2 || data.orientations.size() < 2) return;
