@@ -10,7 +10,6 @@
 
 namespace zelvane::app {
 
-namespace {
 bool parseInt(const std::string& s, int& out, int min, int max) {
     int v = 0;
     const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -18,7 +17,17 @@ bool parseInt(const std::string& s, int& out, int min, int max) {
     out = v;
     return true;
 }
-}  // namespace
+
+bool parseSize(const std::string& s, int& width, int& height, int min, int max) {
+    const auto x = s.find('x');
+    int w = 0, h = 0;
+    if (x == std::string::npos || !parseInt(s.substr(0, x), w, min, max) ||
+        !parseInt(s.substr(x + 1), h, min, max))
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
 
 std::string usage() {
     return "Usage: zelvane [options]\n"
@@ -118,9 +127,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             }
         } else if (a == "--size") {
             if (!value(v)) return r;
-            const auto x = v.find('x');
-            if (x == std::string::npos || !parseInt(v.substr(0, x), o.width, 64, 8192) ||
-                !parseInt(v.substr(x + 1), o.height, 64, 8192)) {
+            if (!parseSize(v, o.width, o.height, 64, 8192)) {
                 r.error = fmt::format("--size: '{}' is not WIDTHxHEIGHT (64 to 8192 each)", v);
                 return r;
             }

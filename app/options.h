@@ -41,4 +41,10 @@ struct ParseResult {
 ParseResult parseOptions(const std::vector<std::string>& args);
 std::string usage();
 
+// A whole decimal number within [min, max] (nothing else in the text); `out` is left alone
+// otherwise.
+bool parseInt(const std::string& s, int& out, int min, int max);
+// "WIDTHxHEIGHT", each within [min, max]; the sizes are left alone otherwise.
+bool parseSize(const std::string& s, int& width, int& height, int min, int max);
+
 }  // namespace zelvane::app

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/options.h"
 #include "tools/render/render_level.h"
 
 namespace {
@@ -24,31 +25,6 @@ const char* USAGE =
     "  --turn N       the picture after N turns of the moves (default: all of them)\n"
     "  --size WxH     picture size in pixels (default 220x180)\n"
     "  --assets DIR   the game's assets (also $ZELVANE_ASSETS); default: the source tree's\n";
-
-bool parseSize(const std::string& s, int& w, int& h) {
-    const size_t x = s.find('x');
-    if (x == std::string::npos) return false;
-    try {
-        size_t used = 0;
-        w = std::stoi(s.substr(0, x), &used);
-        if (used != x) return false;
-        h = std::stoi(s.substr(x + 1), &used);
-        if (used != s.size() - x - 1) return false;
-    } catch (const std::exception&) {
-        return false;
-    }
-    return w > 0 && h > 0 && w <= 8192 && h <= 8192;
-}
-
-bool parseTurn(const std::string& s, int& turn) {
-    try {
-        size_t used = 0;
-        turn = std::stoi(s, &used);
-        return used == s.size() && turn >= 0;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
 
 }  // namespace
 
@@ -70,11 +46,11 @@ int main(int argc, char** argv) {
             } else if (arg == "--moves2") {
                 r.moves2 = value;
             } else if (arg == "--turn") {
-                if (!parseTurn(value, r.turn)) {
+                if (!zelvane::app::parseInt(value, r.turn, 0, 1'000'000)) {
                     std::fputs(USAGE, stderr);
                     return 64;
                 }
-            } else if (!parseSize(value, r.width, r.height)) {
+            } else if (!zelvane::app::parseSize(value, r.width, r.height, 1, 8192)) {
                 std::fputs(USAGE, stderr);
                 return 64;
             }
