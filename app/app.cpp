@@ -390,9 +390,7 @@ struct App::Impl {
         const engine::Move* hero = r.heroMove[0].get();
         if (hero == nullptr) return;
         const platform::Vec3Int c = r.cellOf(hero->EndPosition());
-        const double sinceTurn = engine.clock().now() - hero->lastTurnTime;
-        const bool rested = hero->lastTurnTime < 0 || sinceTurn >= progress::GameData::turnDuration;
-        const bool ready = r.Started() && !hero->freeze && rested;
+        const bool ready = r.Started() && readyForInput(*hero, engine.clock().now());
         const int outcome = r.IsWon() ? 1 : (r.IsLost() ? -1 : 0);
         zelvaneReportPlay(r.levelData ? r.levelData->id.c_str() : "", r.turnCount, c.x, c.y, ready,
                           outcome);

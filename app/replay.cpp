@@ -43,12 +43,12 @@ Key keyFor(char move, int hero, int heroes) {
     }
 }
 
-bool readyForInput(const engine::Move& m, double nextNow) {
-    if (m.freeze) return false;
-    return m.lastTurnTime < 0 || (nextNow - m.lastTurnTime) / progress::GameData::turnDuration >= 1;
-}
-
 }  // namespace
+
+bool readyForInput(const engine::Move& m, double now) {
+    if (m.freeze) return false;
+    return m.lastTurnTime < 0 || (now - m.lastTurnTime) / progress::GameData::turnDuration >= 1;
+}
 
 GameRules* MoveReplay::rules(platform::Engine& e) const {
     if (!rules_) {

@@ -20,6 +20,7 @@ class Engine;
 }
 namespace zelvane::engine {
 class GameRules;
+class Move;
 }
 
 namespace zelvane::app {
@@ -27,6 +28,9 @@ namespace zelvane::app {
 // The move string without spaces, or nothing when it holds other characters (`error` says
 // which).
 std::optional<std::string> parseMoves(std::string_view text, std::string& error);
+
+// Whether a hero takes a move pressed at time `now`: not frozen, its last turn over.
+bool readyForInput(const engine::Move& m, double now);
 
 class MoveReplay {
 public:
