@@ -17,9 +17,9 @@ asan:
 	cmake --preset asan && cmake --build --preset asan
 
 bench: release
-	./build/release/bench/bench_level_parse
-	./build/release/bench/bench_play
-	./build/release/bench/bench_boot
+	./build/release/bin/bench_level_parse
+	./build/release/bin/bench_play
+	./build/release/bin/bench_boot
 
 clean:
 	rm -rf build

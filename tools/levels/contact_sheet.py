@@ -108,10 +108,10 @@ def render(tool: str, level_file: str, picture: str, size: str) -> bool:
 def default_render() -> str:
     """A built zelvane-render: the release or dev preset's, else the newest other build's."""
     for build in ("release", "dev"):
-        p = os.path.join(ROOT, "build", build, "tools", "render", "zelvane-render")
+        p = os.path.join(ROOT, "build", build, "bin", "zelvane-render")
         if os.path.exists(p):
             return p
-    built = glob.glob(os.path.join(ROOT, "build", "*", "tools", "render", "zelvane-render"))
+    built = glob.glob(os.path.join(ROOT, "build", "*", "bin", "zelvane-render"))
     plain = [p for p in built if "asan" not in p] or built  # sanitizer builds are slow
     if plain:
         return max(plain, key=os.path.getmtime)

@@ -276,7 +276,7 @@ def update_texts(mode: str, texts: dict) -> None:
 
 def default_solver() -> str:
     for build in ("other", "release", "dev"):
-        p = os.path.join(ROOT, "build", build, "tools", "solve", "zelvane-solve")
+        p = os.path.join(ROOT, "build", build, "bin", "zelvane-solve")
         if os.path.exists(p):
             return p
     return "zelvane-solve"

@@ -4,7 +4,7 @@ proved shortest win, the positions searched and the time, one level per row.
 
     python3 tools/levels/solve_times.py [--solver PATH] [--jobs N]
 
-Use a release build of the solver (build/release/tools/solve/zelvane-solve by default); the
+Use a release build of the solver (build/release/bin/zelvane-solve by default); the
 figures are for one core per level, `--jobs` levels at a time.
 """
 
@@ -32,7 +32,7 @@ def solve(solver, path):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--solver",
-                        default=os.path.join(ROOT, "build/release/tools/solve/zelvane-solve"))
+                        default=os.path.join(ROOT, "build/release/bin/zelvane-solve"))
     parser.add_argument("--jobs", type=int, default=3)
     args = parser.parse_args()
     with open(os.path.join(ROOT, "assets", "index.json"), encoding="utf-8") as f:

@@ -684,10 +684,8 @@ def write_texts():
 
 def tool(name):
     """A program of the first build folder that has it."""
-    sub = os.path.join("app", name) if name == "zelvane" else \
-        os.path.join("tools", name.split("-")[1], name)
     for build_dir in ("story", "release", "dev"):
-        exe = os.path.join(ROOT, "build", build_dir, sub)
+        exe = os.path.join(ROOT, "build", build_dir, "bin", name)
         if os.path.exists(exe):
             return exe
     sys.exit("%s not built (cmake --build build/<dir> --target %s)" % (name, name))
