@@ -25,6 +25,7 @@
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/render/null_renderer.h"
+#include "platform/scripted_input.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "progress/game_data.h"
@@ -157,6 +158,7 @@ struct App::Impl {
     std::string firstScene = scenes::FIRST_SCENE;
     int status = 0;
     std::unique_ptr<MoveReplay> replay;
+    std::optional<platform::ScriptedInput> script;  // --input
     bool replayReported = false;
     int framesAfterReplay = 0;
 
@@ -351,6 +353,7 @@ struct App::Impl {
 
     bool headlessFrame() {
         engine.input().newFrame();
+        if (script) script->apply(static_cast<uint64_t>(frames) + 1, engine.input());
         if (replay) replay->feed(engine, HEADLESS_STEP);
         platform::Http::pump();
         engine.runFrame(HEADLESS_STEP);
@@ -361,7 +364,10 @@ struct App::Impl {
             // With --frames, the scene plays on that many frames (a screenshot of the result).
             if (options.frames > 0 && ++framesAfterReplay < options.frames) return true;
         } else {
-            const int wanted = options.frames > 0 ? options.frames : DEFAULT_HEADLESS_FRAMES;
+            // A script plays to its last event, and a moment more for what that event did.
+            const int wanted = options.frames > 0 ? options.frames
+                               : script ? static_cast<int>(script->lastFrame()) + DEFAULT_HEADLESS_FRAMES
+                                        : DEFAULT_HEADLESS_FRAMES;
             if (frames < wanted) return true;
         }
         if (options.screenshot && renderer && !renderer->saveScreenshot(*options.screenshot))
@@ -414,6 +420,7 @@ struct App::Impl {
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateGeometry();
             quit |= feeder.feed(e, in);
         }
+        if (script) script->apply(static_cast<uint64_t>(frames) + 1, in);
 #ifdef __EMSCRIPTEN__
         if (in.getMouseButtonDown(0)) zelvaneReportPress(0, in.mousePosition().x, in.mousePosition().y);
         for (const platform::Touch& t : in.touches())
@@ -464,6 +471,19 @@ int App::start(const Options& options) {
         if (!parseMoves(**moves, error)) {
             fail((moves == &options.moves ? "--moves: " : "--moves2: ") + error);
             return EXIT_USAGE;
+        }
+    }
+    if (options.input) {
+        const auto text = Files::readText(*options.input);
+        if (!text) {
+            fail("cannot read the input script " + *options.input);
+            return EXIT_NO_INPUT;
+        }
+        try {
+            m.script = platform::ScriptedInput::parse(*text);
+        } catch (const std::exception& e) {
+            fail(*options.input + ": " + e.what());
+            return EXIT_DATA;
         }
     }
     if (options.moves || options.moves2) {

@@ -48,6 +48,8 @@ std::string usage() {
            "                      prints the outcome as one line of JSON and exits with 0 (won),\n"
            "                      1 (lost) or 2 (still playing)\n"
            "  --moves2 MOVES      hero two's moves in a two-hero level\n"
+           "  --input SCRIPT      play the timed key, mouse, touch and controller events of a\n"
+           "                      script file (docs/input-scripts.md)\n"
            "  --frames N          number of frames a headless run plays (default: a few)\n"
            "  --size WxH          window or offscreen size in pixels (default 450x800)\n"
            "  --data-dir DIR      folder for progress and player levels (also $ZELVANE_DATA_DIR)\n"
@@ -119,6 +121,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--moves2") {
             if (!value(v)) return r;
             o.moves2 = v;
+        } else if (a == "--input") {
+            if (!value(v)) return r;
+            o.input = v;
         } else if (a == "--frames") {
             if (!value(v)) return r;
             if (!parseInt(v, o.frames, 1, 10'000'000)) {

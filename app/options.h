@@ -22,6 +22,7 @@ struct Options {
     std::optional<std::string> assetDir;    // --assets DIR
     std::optional<std::string> moves;       // --moves MOVES: hero one's moves (U R D L W)
     std::optional<std::string> moves2;      // --moves2 MOVES: hero two's moves
+    std::optional<std::string> input;       // --input SCRIPT: timed input events to play
     bool help = false;
     bool version = false;
 };

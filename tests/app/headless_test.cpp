@@ -1,13 +1,13 @@
 // The program run headless, in process: a level laid out and drawn offscreen to a PNG.
-#include <gtest/gtest.h>
-
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "app/app.h"
 #include "content/stream_data.h"
+#include "progress/game_data.h"
 
 namespace zelvane::app {
 namespace {
@@ -20,7 +20,8 @@ Rgb at(SDL_Surface* s, int x, int y) {
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     const Uint32 p = static_cast<Uint32*>(rgb->pixels)[y * (rgb->pitch / 4) + x];
     SDL_FreeSurface(rgb);
-    return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255)};
+    return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255),
+            static_cast<int>(p & 255)};
 }
 
 TEST(Headless, AScreenshotShowsTheLevelOnItsDarkGround) {
@@ -87,6 +88,30 @@ TEST(Headless, AReplayOfALevelThatCannotBeLaidEnds) {
         }
         EXPECT_EQ(app.exitStatus(), EXIT_DATA);
     }
+    fs::remove_all(dir);
+}
+
+// An input script drives the menus as a player would: Down, then Enter on the mode page opens
+// the second mode, which is stored as the current one.
+TEST(Headless, AnInputScriptDrivesTheMenu) {
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / "zelvane-headless-script";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "script.txt") << "# the mode page, then the second mode\n"
+                                         "10 down Down\n11 up Down\n20 down Return\n21 up Return\n";
+    Options o;
+    o.headless = true;
+    o.dataDir = (dir / "data").string();
+    o.input = (dir / "script.txt").string();
+    {
+        App app;
+        ASSERT_EQ(app.start(o), 0);
+        while (app.runFrame()) {
+        }
+        EXPECT_EQ(app.exitStatus(), 0);
+    }
+    EXPECT_EQ(progress::GameData::getCurrentMode(), content::GameMode::multi);
     fs::remove_all(dir);
 }
 
