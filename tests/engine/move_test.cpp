@@ -92,6 +92,50 @@ TEST(MoveTest, TheBodyGlidesBetweenCellsDuringTheTurn) {
     EXPECT_LT(mid, x1 - 0.3f);
 }
 
+// A key pressed and released between two frames, as a quick tap or a synthetic key event.
+void quickTap(PlayScene& s, Key k) {
+    s.input().keyDown(k);
+    s.input().keyUp(k);
+    s.frame();
+}
+
+TEST(MoveTest, AQuickTapBetweenTwoFramesPlaysExactlyOneTurn) {
+    const struct {
+        Key key;
+        Vec3Int cell;
+    } cases[] = {
+        {Key::Space, {1, 2, 0}},  // a wait
+        {Key::Right, {2, 2, 0}},
+        {Key::S, {1, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(platform::keyName(c.key));
+        PlayScene s(SHORT);
+        quickTap(s, c.key);
+        s.untilWaiting();
+        s.frames(30);  // nothing more comes of it
+        EXPECT_EQ(s.rules().turnCount, 1);
+        EXPECT_EQ(s.heroCell(), c.cell);
+    }
+}
+
+TEST(MoveTest, QuickTapsDuringATurnAreNotKept) {
+    PlayScene s(SHORT);
+    quickTap(s, Key::Space);
+    ASSERT_EQ(s.rules().turnCount, 1);
+    for (int i = 0; i < 5; ++i) {  // five more taps while the wait plays
+        s.frames(3);
+        quickTap(s, Key::Space);
+    }
+    s.untilWaiting();
+    s.frames(30);
+    EXPECT_EQ(s.rules().turnCount, 1);
+    quickTap(s, Key::Right);  // once the turn is over, the next tap counts
+    s.untilWaiting();
+    EXPECT_EQ(s.rules().turnCount, 2);
+    EXPECT_EQ(s.heroCell(), (Vec3Int{2, 2, 0}));
+}
+
 class TouchTest : public ::testing::Test {
 protected:
     PlayScene s{SHORT};
