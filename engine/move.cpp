@@ -43,8 +43,14 @@ platform::SpriteRenderer* Move::bodySprite() const { return characterSpriteRende
 
 float Move::BestActiveTouchZone() const {
     const GameRules* rules = gameRules.get();
-    if (rules == nullptr || rules->playerCount < 2 || !joystickUpdater) return soloActiveTouchZone;
-    return std::abs(joystickUpdater->inputStaticAnchoredPosition.x);
+    const presentation::JoystickUpdater* pad = joystickUpdater.get();
+    float zone = soloActiveTouchZone;
+    if (rules != nullptr && rules->playerCount >= 2 && pad != nullptr)
+        zone = std::abs(pad->inputStaticAnchoredPosition.x);
+    // Touches far from the pad belong to the level, not to the hero.
+    if (pad != nullptr && pad->PadRadius() > 0)
+        zone = std::min(zone, padTouchReach * pad->PadRadius());
+    return zone;
 }
 
 void Move::highlight(std::optional<Orientation> o) {
@@ -122,30 +128,13 @@ bool Move::UpdateInput() {
     float v = in.getAxis("Vertical" + n);
     bool input = h != 0 || v != 0;
 
-    // Touch points, or the mouse while its primary button is held.
-    std::vector<Vec2> points;
-    for (const auto& t : in.touches())
-        if (t.phase != platform::TouchPhase::Ended && t.phase != platform::TouchPhase::Canceled)
-            points.push_back(t.position);
-    if (points.empty() && in.getMouseButton(0)) points.push_back(in.mousePosition());
-
     const bool menuIsOpen = menuOpen && menuOpen();
-    if (!points.empty() && !menuIsOpen && joystickUpdater) {
-        for (const Vec2& point : points) {
-            if (GameData::tapInMenu(e, point)) continue;
-            const Vec2 c = joystickUpdater->InputStaticScreenPosition();
-            joystickCenter = c;
-            const float d = platform::distance(point, c);
-            const float s = canvasScaler ? canvasScaler->scaleFactor : 1.0f;
-            const float R = BestActiveTouchZone();
-            if (d < R * s && d > s * (pauseButtonTouchSize + deadZone)) {
-                input = true;
-                h = point.x - c.x;
-                v = point.y - c.y;
-            } else if (d < s * pauseButtonTouchSize) {
-                input = true;  // a tap on the pad's centre: wait
-            }
-        }
+    bool centrePending = false;
+    if (menuIsOpen || !joystickUpdater) {
+        padPress.reset();
+    } else {
+        input = readPad(in, h, v) || input;
+        centrePending = padPress && padPress->fromCentre && !padPress->leftCentre;
     }
 
     // Dominant axis; a diagonal of equal magnitudes is no direction.
@@ -173,8 +162,68 @@ bool Move::UpdateInput() {
         plannedTurn = true;
         return true;
     }
-    if (plannedOrientation != Orientation::NONE) highlight(plannedOrientation);
+    if (plannedOrientation != Orientation::NONE)
+        highlight(plannedOrientation);
+    else if (centrePending)
+        highlight(Orientation::NONE);  // the finger rests on the centre: lifting it waits
     return false;
+}
+
+bool Move::readPad(const platform::Input& in, float& h, float& v) {
+    // This frame's pointers: the touches, or the mouse while no finger is down.
+    struct Pointer {
+        bool mouse;
+        long long id;
+        Vec2 at, landedAt;
+        bool began, ended, canceled;
+    };
+    std::vector<Pointer> pointers;
+    for (const auto& t : in.touches()) {
+        const bool began = t.phase == platform::TouchPhase::Began;
+        // A touch that began this frame may have moved already; where it landed decides.
+        pointers.push_back({false, t.fingerId, t.position,
+                            began ? t.position - t.deltaPosition : t.position, began,
+                            t.phase == platform::TouchPhase::Ended,
+                            t.phase == platform::TouchPhase::Canceled});
+    }
+    if (pointers.empty() && (in.getMouseButton(0) || in.getMouseButtonUp(0)))
+        pointers.push_back({true, 0, in.mousePosition(), in.mousePosition(),
+                            in.getMouseButtonDown(0), !in.getMouseButton(0), false});
+
+    platform::Engine& e = engine();
+    const Vec2 c = joystickUpdater->InputStaticScreenPosition();
+    const float s = canvasScaler ? canvasScaler->scaleFactor : 1.0f;
+    const float zone = BestActiveTouchZone() * s;
+    const float centre = s * pauseButtonTouchSize;
+    const float deadDisc = s * (pauseButtonTouchSize + deadZone);
+
+    // A press that lands in the touch zone takes the pad (the latest one wins).
+    for (const Pointer& p : pointers) {
+        if (!p.began || GameData::tapInMenu(e, p.landedAt)) continue;
+        const float d = platform::distance(p.landedAt, c);
+        if (d < zone) padPress = PadPress{p.mouse, p.id, d < centre, false};
+    }
+    if (!padPress) return false;
+    joystickCenter = c;
+    const Pointer* mine = nullptr;
+    for (const Pointer& p : pointers)
+        if (p.mouse == padPress->mouse && (p.mouse || p.id == padPress->fingerId)) mine = &p;
+    if (mine == nullptr || mine->canceled) {
+        padPress.reset();
+        return false;
+    }
+    bool input = false;
+    if (platform::distance(mine->at, c) > deadDisc) {
+        // Out of the centre: the direction from the pad's centre, however far the finger goes.
+        padPress->leftCentre = true;
+        h = mine->at.x - c.x;
+        v = mine->at.y - c.y;
+        input = true;
+    } else if (mine->ended && padPress->fromCentre && !padPress->leftCentre) {
+        input = true;  // lifted from the centre without leaving it: a wait
+    }
+    if (mine->ended) padPress.reset();
+    return input;
 }
 
 void Move::ResolveTurn(float, const IsHolomur& isHolomur) {

@@ -13,6 +13,7 @@
 #include "platform/object.h"
 
 namespace zelvane::platform {
+class Input;
 class Tilemap;
 class Canvas;
 class SpriteRenderer;
@@ -46,8 +47,12 @@ public:
     platform::Ref<platform::GameObject> character;
     platform::Ref<platform::Tilemap> tilemap;
     float soloActiveTouchZone = 500;  // canvas units (times the canvas scale factor)
-    float pauseButtonTouchSize = 40;
-    float deadZone = 15;
+    float pauseButtonTouchSize = 40;  // the pad's centre: a tap there waits
+    float deadZone = 15;              // a ring around the centre where a finger gives nothing
+    // Only a touch that lands within this many pad radii of the pad's centre steers the hero
+    // (the touch zone never reaches further than soloActiveTouchZone or, with two heroes,
+    // the middle between the pads).
+    float padTouchReach = 1.5f;
     platform::Ref<presentation::JoystickUpdater> joystickUpdater;
     // Whether the in-level menu is open (touches then do not steer); none until that menu
     // exists.
@@ -72,6 +77,14 @@ public:
     int touchingCount = 0;  // presses (edges from no input to input)
     bool wasTouching = false;
     platform::Vec2 joystickCenter{-1, -1};
+    // The touch (or mouse press) that steers this hero: one that landed in the touch zone.
+    struct PadPress {
+        bool mouse = false;
+        long long fingerId = 0;
+        bool fromCentre = false;  // landed on the centre: a wait when lifted without leaving it
+        bool leftCentre = false;  // has been beyond the centre and its dead ring since
+    };
+    std::optional<PadPress> padPress;
 
     // --- properties -----------------------------------------------------------------------
     Vec3 EndPosition() const { return endPosition == UNSET ? ownPosition() : endPosition; }
@@ -82,8 +95,9 @@ public:
     int Horizontal() const { return horizontal; }
     int Vertical() const { return vertical; }
     platform::Vec2 TouchOrigin() const { return joystickCenter; }
-    // The touch zone radius in canvas units: soloActiveTouchZone with one hero, else the
-    // stored pad position's x, so that the two players' zones do not overlap.
+    // The touch zone radius in canvas units: padTouchReach pad radii, at most
+    // soloActiveTouchZone with one hero, else at most the stored pad position's x, so that the
+    // two players' zones do not overlap.
     float BestActiveTouchZone() const;
 
     // --- operations -----------------------------------------------------------------------
@@ -109,6 +123,9 @@ protected:
 private:
     Vec3 ownPosition() const;
     bool UpdateInput();
+    // The pad's part of the input: a direction in h, v (relative to the pad's centre), or a
+    // wait; answers whether the pad gives input this frame.
+    bool readPad(const platform::Input& in, float& h, float& v);
     bool ShouldForceInputRelease() const;
     bool BlockedForward() const;
     void highlight(std::optional<Orientation> o);

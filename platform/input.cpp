@@ -46,11 +46,79 @@ Input::Input() {
     };
 }
 
+void Input::Switch::press() {
+    switch (pending) {
+        case Pending::Release:  // tapped and pressed again in one frame: held on
+            pending = Pending::None;
+            return;
+        case Pending::PressRelease:
+            pending = Pending::Press;
+            return;
+        case Pending::Press:
+            return;
+        case Pending::None:
+            break;
+    }
+    if (held) return;  // key repeat is not a new press
+    if (up) {
+        pending = Pending::Press;  // released in this frame: the press shows in the next one
+        return;
+    }
+    held = true;
+    down = true;
+}
+
+void Input::Switch::release() {
+    switch (pending) {
+        case Pending::Press:
+            pending = Pending::PressRelease;
+            return;
+        case Pending::Release:
+        case Pending::PressRelease:
+            return;
+        case Pending::None:
+            break;
+    }
+    if (!held) return;
+    if (down) {
+        pending = Pending::Release;  // pressed in this frame: held until the next one
+        return;
+    }
+    held = false;
+    up = true;
+}
+
+void Input::Switch::releaseAll() {
+    release();
+    if (pending == Pending::PressRelease) pending = Pending::None;
+}
+
+void Input::Switch::nextFrame() {
+    down = up = false;
+    switch (pending) {
+        case Pending::None:
+            return;
+        case Pending::Press:
+            held = down = true;
+            pending = Pending::None;
+            return;
+        case Pending::Release:
+            held = false;
+            up = true;
+            pending = Pending::None;
+            return;
+        case Pending::PressRelease:
+            held = down = true;
+            pending = Pending::Release;
+            return;
+    }
+}
+
 void Input::newFrame() {
-    down_.fill(false);
-    up_.fill(false);
-    mouseDown_.fill(false);
-    mouseUp_.fill(false);
+    for (auto& k : keys_) k.nextFrame();
+    for (auto& b : mouseButtons_) b.nextFrame();
+    for (auto& p : pads_)
+        for (auto& b : p.buttons) b.nextFrame();
     scroll_ = 0;
     text_.clear();
     touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
@@ -63,54 +131,52 @@ void Input::newFrame() {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
     }
-    // A touch that began and ended within one frame ends in this one.
-    for (const Touch& end : deferredEnds_)
-        for (auto& t : touches_)
-            if (t.fingerId == end.fingerId) {
-                t.deltaPosition = end.position - t.position;
-                t.position = end.position;
-                t.phase = end.phase;
-            }
-    deferredEnds_.clear();
-    for (auto& p : pads_) {
-        p.down.fill(false);
-        p.up.fill(false);
-    }
+    // Finger events kept from the last frame happen now (and may be kept again).
+    const std::vector<Touch> kept = std::move(deferredTouches_);
+    deferredTouches_.clear();
+    for (const Touch& e : kept) touch(e.fingerId, e.phase, e.position);
 }
 
 void Input::keyDown(Key k) {
     const size_t i = index(k);
-    if (i == 0 || i >= KEY_COUNT || keys_[i]) return;  // key repeat is not a new press
-    keys_[i] = true;
-    down_[i] = true;
+    if (i == 0 || i >= KEY_COUNT) return;
+    keys_[i].press();
 }
 
 void Input::keyUp(Key k) {
     const size_t i = index(k);
-    if (i == 0 || i >= KEY_COUNT || !keys_[i]) return;
-    keys_[i] = false;
-    up_[i] = true;
+    if (i == 0 || i >= KEY_COUNT) return;
+    keys_[i].release();
 }
 
 bool Input::anyKeyDown() const {
-    return std::any_of(down_.begin(), down_.end(), [](bool b) { return b; }) ||
-           std::any_of(mouseDown_.begin(), mouseDown_.end(), [](bool b) { return b; }) ||
-           std::any_of(pads_.begin(), pads_.end(), [](const Pad& p) {
-               return std::any_of(p.down.begin(), p.down.end(), [](bool b) { return b; });
+    const auto down = [](const Switch& s) { return s.down; };
+    return std::any_of(keys_.begin(), keys_.end(), down) ||
+           std::any_of(mouseButtons_.begin(), mouseButtons_.end(), down) ||
+           std::any_of(pads_.begin(), pads_.end(), [&](const Pad& p) {
+               return std::any_of(p.buttons.begin(), p.buttons.end(), down);
            });
 }
 
 void Input::mouseButton(int button, bool down) {
     if (button < 0 || button >= 3) return;
-    if (down && !mouseHeld_[button]) mouseDown_[button] = true;
-    if (!down && mouseHeld_[button]) mouseUp_[button] = true;
-    mouseHeld_[button] = down;
+    auto& b = mouseButtons_[static_cast<size_t>(button)];
+    if (down)
+        b.press();
+    else
+        b.release();
 }
 
 void Input::touch(long long fingerId, TouchPhase phase, Vec2 position) {
-    auto it = std::find_if(touches_.begin(), touches_.end(),
-                           [&](const Touch& t) { return t.fingerId == fingerId; });
+    const auto sameFinger = [&](const Touch& t) { return t.fingerId == fingerId; };
+    const auto defer = [&] { deferredTouches_.push_back({fingerId, position, {}, phase}); };
+    // Behind a kept event of the same finger, in order.
+    if (std::any_of(deferredTouches_.begin(), deferredTouches_.end(), sameFinger)) return defer();
+    auto it = std::find_if(touches_.begin(), touches_.end(), sameFinger);
+    const bool ended = it != touches_.end() &&
+                       (it->phase == TouchPhase::Ended || it->phase == TouchPhase::Canceled);
     if (phase == TouchPhase::Began) {
+        if (ended) return defer();  // the finger's last touch ends in this frame
         if (it == touches_.end()) {
             touches_.push_back({fingerId, position, {}, TouchPhase::Began});
         } else {
@@ -119,13 +185,10 @@ void Input::touch(long long fingerId, TouchPhase phase, Vec2 position) {
         }
         return;
     }
-    if (it == touches_.end()) return;  // an event for a finger we never saw begin
+    if (it == touches_.end() || ended) return;  // a finger we never saw begin, or gone
     const bool ending = phase == TouchPhase::Ended || phase == TouchPhase::Canceled;
-    if (ending && it->phase == TouchPhase::Began) {
-        // A quick tap: keep it Began for this frame so that it is seen, end it in the next.
-        deferredEnds_.push_back({fingerId, position, {}, phase});
-        return;
-    }
+    // A quick tap: it stays Began for this frame so that it is seen, and ends in the next.
+    if (ending && it->phase == TouchPhase::Began) return defer();
     it->deltaPosition = it->deltaPosition + (position - it->position);
     it->position = position;
     if (phase == TouchPhase::Moved) {
@@ -142,12 +205,13 @@ void Input::padAxis(int pad, PadAxis axis, float value) {
 
 void Input::padButton(int pad, PadButton b, bool down) {
     if (pad < 0 || pad >= MAX_PADS) return;
-    auto& p = pads_[static_cast<size_t>(pad)];
     const auto i = static_cast<size_t>(b);
     if (i >= PAD_BUTTONS) return;
-    if (down && !p.held[i]) p.down[i] = true;
-    if (!down && p.held[i]) p.up[i] = true;
-    p.held[i] = down;
+    auto& s = pads_[static_cast<size_t>(pad)].buttons[i];
+    if (down)
+        s.press();
+    else
+        s.release();
 }
 
 void Input::padDisconnected(int pad) {
@@ -156,13 +220,14 @@ void Input::padDisconnected(int pad) {
 }
 
 void Input::releaseAll() {
-    for (size_t i = 1; i < KEY_COUNT; ++i)
-        if (keys_[i]) keyUp(static_cast<Key>(i));
-    for (int b = 0; b < 3; ++b) mouseButton(b, false);
+    for (auto& k : keys_) k.releaseAll();
+    for (auto& b : mouseButtons_) b.releaseAll();
     for (auto& t : touches_) t.phase = TouchPhase::Canceled;
-    for (int p = 0; p < MAX_PADS; ++p)
-        for (size_t b = 0; b < PAD_BUTTONS; ++b) padButton(p, static_cast<PadButton>(b), false);
-    for (auto& p : pads_) p.axes.fill(0);
+    deferredTouches_.clear();
+    for (auto& p : pads_) {
+        for (auto& b : p.buttons) b.releaseAll();
+        p.axes.fill(0);
+    }
 }
 
 const AxisBinding* Input::axis(std::string_view name) const {
@@ -173,15 +238,15 @@ const AxisBinding* Input::axis(std::string_view name) const {
 
 bool Input::padHeld(int pad, PadButton b) const {
     return pad >= 0 && pad < MAX_PADS && b != PadButton::Count &&
-           pads_[static_cast<size_t>(pad)].held[static_cast<size_t>(b)];
+           pads_[static_cast<size_t>(pad)].buttons[static_cast<size_t>(b)].held;
 }
 bool Input::padPressed(int pad, PadButton b) const {
     return pad >= 0 && pad < MAX_PADS && b != PadButton::Count &&
-           pads_[static_cast<size_t>(pad)].down[static_cast<size_t>(b)];
+           pads_[static_cast<size_t>(pad)].buttons[static_cast<size_t>(b)].down;
 }
 bool Input::padReleased(int pad, PadButton b) const {
     return pad >= 0 && pad < MAX_PADS && b != PadButton::Count &&
-           pads_[static_cast<size_t>(pad)].up[static_cast<size_t>(b)];
+           pads_[static_cast<size_t>(pad)].buttons[static_cast<size_t>(b)].up;
 }
 
 float Input::getAxis(std::string_view name) const {

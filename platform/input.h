@@ -5,6 +5,12 @@
 //
 // Per frame the host calls newFrame() (edges of the last frame are forgotten, ended touches
 // removed), then feeds the frame's events, then runs the engine's frame.
+//
+// No press is lost between two frames: a key, mouse button or pad button pressed and released
+// within one frame reads as pressed and held in that frame and as released in the next, and
+// likewise a touch that begins and ends within one frame. A release and a new press within one
+// frame show the release in that frame and the press in the next. So every reader (held state,
+// edges, axes, touches) sees every press for at least one frame.
 #pragma once
 
 #include <array>
@@ -77,15 +83,15 @@ public:
     bool getButton(std::string_view name) const;
     bool getButtonDown(std::string_view name) const;
     bool getButtonUp(std::string_view name) const;
-    bool getKey(Key k) const { return keys_[index(k)]; }
-    bool getKeyDown(Key k) const { return down_[index(k)]; }
-    bool getKeyUp(Key k) const { return up_[index(k)]; }
+    bool getKey(Key k) const { return keys_[index(k)].held; }
+    bool getKeyDown(Key k) const { return keys_[index(k)].down; }
+    bool getKeyUp(Key k) const { return keys_[index(k)].up; }
     bool anyKeyDown() const;
     Vec2 mousePosition() const { return mouse_; }
     // Button 0 is the primary button.
-    bool getMouseButton(int b) const { return b >= 0 && b < 3 && mouseHeld_[b]; }
-    bool getMouseButtonDown(int b) const { return b >= 0 && b < 3 && mouseDown_[b]; }
-    bool getMouseButtonUp(int b) const { return b >= 0 && b < 3 && mouseUp_[b]; }
+    bool getMouseButton(int b) const { return b >= 0 && b < 3 && mouseButtons_[b].held; }
+    bool getMouseButtonDown(int b) const { return b >= 0 && b < 3 && mouseButtons_[b].down; }
+    bool getMouseButtonUp(int b) const { return b >= 0 && b < 3 && mouseButtons_[b].up; }
     float mouseScroll() const { return scroll_; }
     const std::vector<Touch>& touches() const { return touches_; }
     int touchCount() const { return static_cast<int>(touches_.size()); }
@@ -104,7 +110,8 @@ public:
     void scroll(float amount) { scroll_ += amount; }
     // A finger event; Began adds a touch, Moved updates it, Ended/Canceled ends it (the touch
     // stays visible with that phase until the next frame). A touch that begins and ends in
-    // the same frame is seen as Began in that frame and as Ended in the next.
+    // the same frame is seen as Began in that frame and as Ended in the next; a finger that
+    // ends and begins again in one frame is seen Ended, then Began in the next.
     void touch(long long fingerId, TouchPhase phase, Vec2 position);
     void padAxis(int pad, PadAxis axis, float value);
     void padButton(int pad, PadButton button, bool down);
@@ -120,18 +127,36 @@ private:
     bool padPressed(int pad, PadButton b) const;
     bool padReleased(int pad, PadButton b) const;
 
+    // One key or button: held, its edges in this frame, and at most one change that waits
+    // for the next frame so that a press and a release in one frame are both seen.
+    struct Switch {
+        bool held = false, down = false, up = false;
+        enum class Pending : unsigned char {
+            None,
+            Press,
+            Release,
+            PressRelease
+        } pending = Pending::None;
+        void press();
+        void release();
+        // Focus lost: released, and a press not yet seen is dropped.
+        void releaseAll();
+        void nextFrame();
+    };
+
     static constexpr size_t KEY_COUNT = static_cast<size_t>(Key::Count);
     static constexpr size_t PAD_BUTTONS = static_cast<size_t>(PadButton::Count);
-    std::array<bool, KEY_COUNT> keys_{}, down_{}, up_{};
+    std::array<Switch, KEY_COUNT> keys_{};
     Vec2 mouse_;
-    std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};
+    std::array<Switch, 3> mouseButtons_{};
     float scroll_ = 0;
     std::vector<Touch> touches_;
-    std::vector<Touch> deferredEnds_;  // quick taps: began and ended in the same frame
+    // Finger events kept for the next frame (a quick tap's end, a finger's next touch), in order.
+    std::vector<Touch> deferredTouches_;
     std::string text_;
     struct Pad {
         std::array<float, static_cast<size_t>(PadAxis::Count)> axes{};
-        std::array<bool, PAD_BUTTONS> held{}, down{}, up{};
+        std::array<Switch, PAD_BUTTONS> buttons{};
     };
     std::array<Pad, MAX_PADS> pads_{};
     InputBindings bindings_;

@@ -7,6 +7,7 @@
 //   <frame> pad-down <pad> <PadButton>     pad-up likewise; <frame> pad-axis <pad> <axis> <v>
 //   <frame> text <utf-8 word>
 // Frames count from 1 (the first frame run); positions are pixels, origin bottom-left.
+// A down and an up of one key in the same frame are a quick tap: held in that frame only.
 // Blank lines and lines starting with '#' are ignored.
 #pragma once
 

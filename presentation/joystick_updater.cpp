@@ -1,6 +1,8 @@
 // On-screen pad.
 #include "presentation/joystick_updater.h"
 
+#include <algorithm>
+
 #include "platform/render/canvas.h"
 
 namespace zelvane::presentation {
@@ -44,6 +46,14 @@ void JoystickUpdater::placeFixedPad() {
     if (playerId == 1) anchored.x = -anchored.x;
     rect->anchoredPosition = anchored;
     inputStaticPosition_ = rect->screenPosition();
+}
+
+float JoystickUpdater::PadRadius() const {
+    const auto* rect =
+        virtualJoystick ? virtualJoystick->getComponent<platform::RectTransform>() : nullptr;
+    if (rect == nullptr) return 0;
+    const platform::Rect r = rect->rect();
+    return std::max(r.w, r.h) / 2;
 }
 
 void JoystickUpdater::Highlight(std::optional<Orientation> orientation) {

@@ -50,6 +50,9 @@ public:
     void EnableArrows();
     // The fixed pad's centre in screen pixels (origin bottom-left), as of the last frame.
     platform::Vec2 InputStaticScreenPosition() const { return inputStaticPosition_; }
+    // The pad's size as a radius: half the larger side of its rectangle, in canvas units,
+    // its scale included (0 without a pad).
+    float PadRadius() const;
 
 protected:
     // Places the pad already, so that its position is right before anyone's first update.

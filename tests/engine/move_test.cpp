@@ -2,8 +2,9 @@
 // wall, waiting, diagonals, touches on the pad, two heroes.
 #include <gtest/gtest.h>
 
-#include "play_scene.h"
 #include "platform/render/camera.h"
+#include "platform/render/canvas.h"
+#include "play_scene.h"
 #include "presentation/joystick_updater.h"
 #include "presentation/self_animated.h"
 
@@ -92,6 +93,50 @@ TEST(MoveTest, TheBodyGlidesBetweenCellsDuringTheTurn) {
     EXPECT_LT(mid, x1 - 0.3f);
 }
 
+// A key pressed and released between two frames, as a quick tap or a synthetic key event.
+void quickTap(PlayScene& s, Key k) {
+    s.input().keyDown(k);
+    s.input().keyUp(k);
+    s.frame();
+}
+
+TEST(MoveTest, AQuickTapBetweenTwoFramesPlaysExactlyOneTurn) {
+    const struct {
+        Key key;
+        Vec3Int cell;
+    } cases[] = {
+        {Key::Space, {1, 2, 0}},  // a wait
+        {Key::Right, {2, 2, 0}},
+        {Key::S, {1, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(platform::keyName(c.key));
+        PlayScene s(SHORT);
+        quickTap(s, c.key);
+        s.untilWaiting();
+        s.frames(30);  // nothing more comes of it
+        EXPECT_EQ(s.rules().turnCount, 1);
+        EXPECT_EQ(s.heroCell(), c.cell);
+    }
+}
+
+TEST(MoveTest, QuickTapsDuringATurnAreNotKept) {
+    PlayScene s(SHORT);
+    quickTap(s, Key::Space);
+    ASSERT_EQ(s.rules().turnCount, 1);
+    for (int i = 0; i < 5; ++i) {  // five more taps while the wait plays
+        s.frames(3);
+        quickTap(s, Key::Space);
+    }
+    s.untilWaiting();
+    s.frames(30);
+    EXPECT_EQ(s.rules().turnCount, 1);
+    quickTap(s, Key::Right);  // once the turn is over, the next tap counts
+    s.untilWaiting();
+    EXPECT_EQ(s.rules().turnCount, 2);
+    EXPECT_EQ(s.heroCell(), (Vec3Int{2, 2, 0}));
+}
+
 class TouchTest : public ::testing::Test {
 protected:
     PlayScene s{SHORT};
@@ -122,6 +167,152 @@ TEST_F(TouchTest, ZonesOfThePad) {
     const float topY = static_cast<float>(s.engine.screenHeight()) - 2;
     ASSERT_GT(cam->screenToWorldPoint({10, topY}).y, cam->transform().position().y + cam->orthographicSize - 2.5f);
     EXPECT_EQ(hold({c.x, topY}), 0);
+}
+
+// Gestures on the pad, in canvas units from its centre: each step is a finger (or mouse)
+// event, then the frames that run before the next step (0: the next event is in the same
+// frame).
+struct GestureStep {
+    TouchPhase phase;
+    Vec2 at;
+    int frames = 1;
+};
+struct Gesture {
+    const char* name;
+    bool mouse;
+    std::vector<GestureStep> steps;
+    int turns;
+    Vec3Int cell;  // the hero starts at (1, 2); down is (1, 1), right (2, 2)
+};
+const Vec3Int START{1, 2, 0}, BELOW{1, 1, 0}, RIGHT_OF{2, 2, 0};
+const Gesture GESTURES[] = {
+    {"a swipe down from the centre",
+     false,
+     {{TouchPhase::Began, {0, 0}},
+      {TouchPhase::Moved, {0, -30}},
+      {TouchPhase::Moved, {0, -70}},
+      {TouchPhase::Moved, {0, -95}},
+      {TouchPhase::Ended, {0, -95}}},
+     1,
+     BELOW},
+    {"a flick down from the centre within one frame",
+     false,
+     {{TouchPhase::Began, {0, 0}, 0},
+      {TouchPhase::Moved, {0, -40}, 0},
+      {TouchPhase::Ended, {0, -80}}},
+     1,
+     BELOW},
+    {"a tap on the centre",
+     false,
+     {{TouchPhase::Began, {5, 5}, 0}, {TouchPhase::Ended, {5, 5}}},
+     1,
+     START},
+    {"a finger that wanders on the centre and its dead ring, then lifts",
+     false,
+     {{TouchPhase::Began, {0, 0}, 10},
+      {TouchPhase::Moved, {30, -20}, 10},
+      {TouchPhase::Moved, {0, 50}, 10},
+      {TouchPhase::Ended, {0, 50}}},
+     1,
+     START},
+    {"out of the centre and back, then lifted: the step only",
+     false,
+     {{TouchPhase::Began, {0, 0}},
+      {TouchPhase::Moved, {80, 0}},
+      {TouchPhase::Moved, {0, 0}, 40},
+      {TouchPhase::Ended, {0, 0}}},
+     1,
+     RIGHT_OF},
+    {"a tap on an arrow",
+     false,
+     {{TouchPhase::Began, {0, -66}, 0}, {TouchPhase::Ended, {0, -66}}},
+     1,
+     BELOW},
+    {"an arrow held while the finger slides far away still walks",
+     false,
+     {{TouchPhase::Began, {66, 0}},
+      {TouchPhase::Moved, {400, 30}, 120},
+      {TouchPhase::Ended, {400, 30}}},
+     2,
+     {3, 2, 0}},
+    {"a press in the dead ring",
+     false,
+     {{TouchPhase::Began, {0, -48}, 10}, {TouchPhase::Ended, {0, -48}}},
+     0,
+     START},
+    {"a touch on the level beside the pad",
+     false,
+     {{TouchPhase::Began, {200, 0}, 10}, {TouchPhase::Ended, {200, 0}}},
+     0,
+     START},
+    {"a drag from beside the pad across it",
+     false,
+     {{TouchPhase::Began, {250, 0}},
+      {TouchPhase::Moved, {80, 0}, 10},
+      {TouchPhase::Moved, {0, -80}, 10},
+      {TouchPhase::Ended, {0, -80}}},
+     0,
+     START},
+    {"a click on the centre",
+     true,
+     {{TouchPhase::Began, {0, 0}, 0}, {TouchPhase::Ended, {0, 0}}},
+     1,
+     START},
+    {"a mouse drag down from the centre",
+     true,
+     {{TouchPhase::Began, {0, 0}}, {TouchPhase::Moved, {0, -90}, 3}, {TouchPhase::Ended, {0, -90}}},
+     1,
+     BELOW},
+};
+
+TEST(PadGestures, PlayAsThePlayerMeansThem) {
+    for (const Gesture& g : GESTURES) {
+        SCOPED_TRACE(g.name);
+        PlayScene s(SHORT);
+        engine::Move& hero = s.hero();
+        const Vec2 c = hero.joystickUpdater->InputStaticScreenPosition();
+        const float scale = hero.canvasScaler->scaleFactor;
+        for (const GestureStep& step : g.steps) {
+            const Vec2 at = c + step.at * scale;
+            if (!g.mouse)
+                s.input().touch(1, step.phase, at);
+            else if (step.phase == TouchPhase::Moved)
+                s.input().mouseMove(at);
+            else {
+                s.input().mouseMove(at);
+                s.input().mouseButton(0, step.phase == TouchPhase::Began);
+            }
+            s.frames(step.frames);
+        }
+        s.frame();
+        s.untilWaiting();
+        s.frames(30);
+        EXPECT_EQ(s.rules().turnCount, g.turns);
+        EXPECT_EQ(s.heroCell(), g.cell);
+    }
+}
+
+TEST(PadGestures, AFingerOnTheCentreWaitsOnlyWhenLifted) {
+    PlayScene s(SHORT);
+    const Vec2 c = s.hero().joystickUpdater->InputStaticScreenPosition();
+    s.input().touch(1, TouchPhase::Began, c);
+    s.frames(60);
+    EXPECT_EQ(s.rules().turnCount, 0);
+    EXPECT_FALSE(s.hero().tickReady);
+    s.input().touch(1, TouchPhase::Ended, c);
+    s.frame();
+    EXPECT_EQ(s.rules().turnCount, 1);
+    s.untilWaiting();
+    EXPECT_EQ(s.heroCell(), START);
+}
+
+TEST(PadGestures, TheTouchZoneIsTiedToThePadsSize) {
+    PlayScene s(SHORT);
+    engine::Move& hero = s.hero();
+    const float radius = hero.joystickUpdater->PadRadius();
+    ASSERT_GT(radius, 0);
+    EXPECT_FLOAT_EQ(hero.BestActiveTouchZone(), hero.padTouchReach * radius);
+    EXPECT_LT(hero.BestActiveTouchZone(), hero.soloActiveTouchZone);
 }
 
 TEST(TwoHeroes, NoTurnStartsUntilBothHeroesAreReady) {

@@ -1,4 +1,4 @@
-// Screen <-> world through the camera, and interface layout.
+// Screen <-> world through the camera, interface layout, and button clicks.
 #include <gtest/gtest.h>
 
 #include "platform/engine.h"
@@ -59,6 +59,73 @@ TEST(CanvasTest, AnchorsPivotsAndScaleLayOutWidgets) {
     EXPECT_FLOAT_EQ(r.w, 50);
     EXPECT_FLOAT_EQ(r.x + r.w, 225 + 0.5f * (415 - 225));
     EXPECT_EQ(button->screenPosition(), (Vec2{(r.x + r.w / 2) * 2, (r.y + r.h / 2) * 2}));
+}
+
+}  // namespace
+}  // namespace zelvane::platform
+
+#include "platform/input.h"
+#include "platform/render/ui_button.h"
+
+namespace zelvane::platform {
+namespace {
+
+// Clicks on a button, quick ones included: a press and its release between two frames is a
+// click as much as a slow one.
+TEST(UIButtonTest, EveryClickCountsHoweverShort) {
+    struct Event {
+        bool touch, down;
+        Vec2 at;
+        int framesAfter;  // 0: the next event comes in the same frame
+    };
+    const Vec2 in{225, 400}, out{20, 20};
+    const struct {
+        const char* name;
+        std::vector<Event> events;
+        int clicks;
+    } cases[] = {
+        {"a quick click", {{false, true, in, 0}, {false, false, in, 1}}, 1},
+        {"a slow click", {{false, true, in, 5}, {false, false, in, 1}}, 1},
+        {"a quick tap", {{true, true, in, 0}, {true, false, in, 1}}, 1},
+        {"a slow tap", {{true, true, in, 5}, {true, false, in, 1}}, 1},
+        {"two quick clicks, a frame apart",
+         {{false, true, in, 0}, {false, false, in, 1}, {false, true, in, 0}, {false, false, in, 1}},
+         2},
+        {"a quick click beside the button", {{false, true, out, 0}, {false, false, out, 1}}, 0},
+        {"pressed on it, released beside it", {{false, true, in, 2}, {false, false, out, 1}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        engine.setScreenSize(450, 800);
+        int clicks = 0;
+        engine.registerScene("S", [&](Engine& e, Scene&) {
+            auto& canvas = e.createObject("Canvas");
+            canvas.addComponent<Canvas>();
+            auto& b = e.createObject("button", &canvas);
+            b.addComponent<RectTransform>().place({0.5f, 0.5f}, {0, 0}, {100, 60});
+            b.addComponent<UIButton>().onClick.push_back([&] { ++clicks; });
+        });
+        engine.loadSceneNow("S");
+        const auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                engine.runFrame(1 / 60.f);
+                engine.input().newFrame();
+            }
+        };
+        for (const Event& e : c.events) {
+            Input& input = engine.input();
+            if (e.touch) {
+                input.touch(4, e.down ? TouchPhase::Began : TouchPhase::Ended, e.at);
+            } else {
+                input.mouseMove(e.at);
+                input.mouseButton(0, e.down);
+            }
+            frames(e.framesAfter);
+        }
+        frames(3);
+        EXPECT_EQ(clicks, c.clicks);
+    }
 }
 
 }  // namespace

@@ -115,6 +115,27 @@ TEST_F(JoystickUpdaterTest, EachPlayerHasItsColourAndPlayerTwoTheMirroredPlace) 
     }
 }
 
+TEST_F(JoystickUpdaterTest, ThePadsRadiusIsHalfItsLargerSideScaleIncluded) {
+    make(0);
+    const struct {
+        platform::Vec2 size;
+        float scale;
+        float radius;
+    } cases[] = {
+        {{100, 100}, 1, 50},
+        {{200, 120}, 1, 100},
+        {{200, 200}, 0.6f, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radius);
+        rect->sizeDelta = c.size;
+        rect->gameObject().transform().localScale = {c.scale, c.scale, 1};
+        EXPECT_FLOAT_EQ(pad->PadRadius(), c.radius);
+    }
+    pad->virtualJoystick = nullptr;
+    EXPECT_EQ(pad->PadRadius(), 0);
+}
+
 TEST_F(JoystickUpdaterTest, TheCentreIsTransparentWhenTurnsRunContinuously) {
     make(0);
     pad->stepByStepMode = false;

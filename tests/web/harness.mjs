@@ -116,6 +116,22 @@ export async function touch(page, x, y, frames = 2) {
   await cdp.detach();
 }
 
+// A finger that lands at `from` and slides to `to` (CSS pixels) in `steps` moves, one frame
+// apart, then lifts there.
+export async function swipe(page, from, to, steps = 4) {
+  const cdp = await page.context().newCDPSession(page);
+  const at = (i) => ({ x: from.x + ((to.x - from.x) * i) / steps, y: from.y + ((to.y - from.y) * i) / steps });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at(0)] });
+  await waitForFrames(page, 1);
+  for (let i = 1; i <= steps; i++) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [at(i)] });
+    await waitForFrames(page, 1);
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await waitForFrames(page, 1);
+  await cdp.detach();
+}
+
 // From the menu, as a player does with the keyboard: Enter chooses the current mode (story on
 // a fresh device), Enter again its first unsolved level. Resolves to the id of the level that
 // opens, once its hero takes moves.

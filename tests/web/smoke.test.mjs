@@ -8,7 +8,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
   PHONE, callGame, httpThroughGame, launchBrowser, openGame, openNextLevel, packagedJson, play,
-  presses, recordPresses, screenshotPixels, serve, touch, waitForFrames, waitUntilSaved,
+  presses, recordPresses, screenshotPixels, serve, swipe, touch, waitForFrames, waitUntilSaved,
 } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -103,6 +103,21 @@ const PAD = { U: [0, 66, 0, 1], R: [66, 0, 1, 0], D: [0, -66, 0, -1], L: [-66, 0
 const solutionOf = (level) => level.replace(/\.json$/, '.solution.json');
 const heroState = (page) =>
   page.evaluate(() => ({ turns: window.zelvane.turns, hero: window.zelvane.hero }));
+// The pad sits at the bottom centre, 165 canvas units up. A 1170-pixel-wide screen has an
+// interface scale of 2: 2 device pixels per unit. Canvas units from the pad's centre to CSS
+// pixels of the page.
+const padPoint = (dx, dy) => {
+  const scale = 2, s = PHONE.deviceScaleFactor;
+  return { x: PHONE.width / 2 + (dx * scale) / s, y: PHONE.height - ((165 + dy) * scale) / s };
+};
+// Once the hero takes moves again: what a gesture did (turns played, the hero's new cell).
+async function afterTheTurn(page, before) {
+  await page.waitForFunction((n) => window.zelvane.turns > n, before.turns, { timeout: 10000, polling: 16 })
+    .catch(() => {});  // no turn: the checks below say so
+  await page.waitForFunction(() => window.zelvane.ready, null, { timeout: 10000, polling: 16 });
+  await waitForFrames(page, 10);
+  return heroState(page);
+}
 
 test('tapping the on-screen pad moves the hero', async () => {
   const { page } = game;
@@ -112,16 +127,40 @@ test('tapping the on-screen pad moves the hero', async () => {
   const [dx, dy, stepX, stepY] = PAD[first];
   const before = await heroState(page);
   assert.ok(Array.isArray(before.hero), 'the game reports the hero');
-  // The pad sits at the bottom centre, 165 canvas units up. A 1170-pixel-wide screen has an
-  // interface scale of 2: 2 device pixels per unit.
-  const scale = 2, s = PHONE.deviceScaleFactor;
-  const x = PHONE.width / 2 + (dx * scale) / s, y = PHONE.height - ((165 + dy) * scale) / s;
+  const { x, y } = padPoint(dx, dy);
   await touch(page, x, y, 4);
   await waitForFrames(page, 40);  // the turn plays (0.45 s)
   const after = await heroState(page);
   assert.equal(after.turns, before.turns + 1, 'one turn played');
   assert.deepEqual(after.hero, [before.hero[0] + stepX, before.hero[1] + stepY],
     `the hero stepped ${first}`);
+});
+
+test('a swipe down from the pad centre steps down; a tap on the centre waits', async () => {
+  const { page } = game;
+  // The level's solution goes on downwards after its first step.
+  const second = (await packagedJson(page, solutionOf(storyLevels[0]))).moves[1];
+  assert.equal(second, 'D', "the first level's solution steps down again");
+  await page.waitForFunction(() => window.zelvane.ready, null, { timeout: 10000, polling: 16 });
+  const before = await heroState(page);
+  await swipe(page, padPoint(0, 0), padPoint(0, -95), 4);
+  const swiped = await afterTheTurn(page, before);
+  assert.equal(swiped.turns, before.turns + 1, 'the swipe played one turn');
+  assert.deepEqual(swiped.hero, [before.hero[0], before.hero[1] - 1], 'the hero stepped down');
+  const centre = padPoint(0, 0);
+  await touch(page, centre.x, centre.y, 2);
+  const waited = await afterTheTurn(page, swiped);
+  assert.equal(waited.turns, swiped.turns + 1, 'the tap on the centre played one turn');
+  assert.deepEqual(waited.hero, swiped.hero, 'the hero waited where it stood');
+});
+
+test('a touch on the level beside the pad does not move the hero', async () => {
+  const { page } = game;
+  const before = await heroState(page);
+  const beside = padPoint(200, 0);  // 200 canvas units right of the pad's centre
+  await touch(page, beside.x, beside.y, 4);
+  await waitForFrames(page, 40);
+  assert.deepEqual(await heroState(page), before);
 });
 
 test('turning the phone to landscape resizes the drawable and redraws the level', async () => {
