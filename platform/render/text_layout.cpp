@@ -1,5 +1,5 @@
-// Line breaking and the model of DejaVu Sans. The advance widths below are the font's own
-// (units of 1/2048 em), read from DejaVu Sans 2.37 as Debian ships it.
+// Line breaking and the model of DejaVu Sans. The advance widths and overhangs below are the
+// font's own (units of 1/2048 em), read from DejaVu Sans 2.37 as Debian ships it.
 #include "platform/render/text_layout.h"
 
 #include <algorithm>
@@ -57,6 +57,21 @@ constexpr Wide OTHERS[] = {
     {0x2191, 1716, 1716}, {0x2192, 1716, 1716}, {0x2193, 1716, 1716}, {0x2212, 1716, 1716},
     {0x25B2, 1575, 1575}, {0x25B6, 1575, 1575}, {0x25BC, 1575, 1575}, {0x25C0, 1575, 1575},
     {0x2713, 1716, 1716}, {0x2715, 1716, 1716}, {0x2717, 1716, 1716}};
+
+// Glyphs whose ink reaches past their advance: to the left of the pen (at a line's start) or to
+// the right of the next pen position (at a line's end); font units.
+struct Overhang {
+    char32_t code;
+    std::uint16_t left, right, boldLeft, boldRight;
+};
+constexpr Overhang OVERHANGS[] = {
+    {'J', 106, 0, 115, 0},  {'K', 0, 43, 0, 62},  {'T', 6, 6, 0, 0},    {'Y', 4, 4, 20, 20},
+    {'_', 20, 20, 0, 0},    {'f', 0, 39, 0, 18},  {'j', 37, 0, 68, 0},  {'k', 0, 0, 0, 39},
+    {0xCE, 2, 4, 0, 0},     {0xDD, 4, 4, 20, 20}, {0xEC, 57, 0, 43, 0}, {0xED, 0, 54, 0, 91},
+    {0xEE, 34, 35, 27, 25}, {0xEF, 12, 13, 0, 0}};
+
+// Whole pixels of `units` at a pixel size, rounded outwards as a glyph's bitmap is.
+long pixelsOutward(long units, long px) { return (units * px + 2047) / 2048; }
 
 // The next code point of UTF-8 text at `i` (advanced); a broken sequence reads as U+FFFD.
 char32_t nextCodePoint(std::string_view s, size_t& i) {
@@ -143,14 +158,25 @@ std::string wrapWords(std::string_view text, float maxWidth,
 }
 
 float modelLineWidth(std::string_view line, float pixelSize, bool bold) {
-    const auto px = static_cast<float>(fontPixelSize(pixelSize));
-    float w = 0;
+    const long px = fontPixelSize(pixelSize);
+    long w = 0;
+    char32_t first = 0, last = 0;
     for (size_t i = 0; i < line.size();) {
         const char32_t c = nextCodePoint(line, i);
         if (c == '\n') continue;
-        w += std::round(advance(c, bold) * px / EM);
+        if (first == 0) first = c;
+        last = c;
+        // FreeType's arithmetic: the advance scaled to 1/64 pixel (rounded), then rounded to
+        // a whole pixel, as a hinted glyph advances.
+        const long units = static_cast<long>(advance(c, bold));
+        const long sixtyFourths = (units * px + 16) / 32;
+        w += (sixtyFourths + 32) / 64;
     }
-    return w;
+    for (const Overhang& o : OVERHANGS) {
+        if (o.code == first) w += pixelsOutward(bold ? o.boldLeft : o.left, px);
+        if (o.code == last) w += pixelsOutward(bold ? o.boldRight : o.right, px);
+    }
+    return static_cast<float>(w);
 }
 
 float modelLineSkip(float pixelSize) {

@@ -22,7 +22,8 @@ std::string wrapWords(std::string_view text, float maxWidth,
                       const std::function<float(std::string_view)>& width);
 
 // The width in pixels of one line of DejaVu Sans (regular or bold) at a pixel size, as SDL_ttf
-// lays it out with hinting: each glyph's advance rounded to whole pixels, no kerning (which
+// lays it out with hinting: each glyph's advance rounded to whole pixels as FreeType rounds
+// it, plus the ink of the first and last glyphs that reaches past the pen; no kerning (which
 // moves a few pairs by a pixel). Characters outside the model count one em.
 float modelLineWidth(std::string_view line, float pixelSize, bool bold);
 // Distance from one line's top to the next in pixels.
