@@ -1,7 +1,8 @@
 // "Every text under this object fits its box": lays out each UIText as the scene renderer does
 // (wrapped, then shrunk; canvas.h), measured with the null renderer's model of the game's font,
 // and reports every text whose lines leave its rectangle, a panel or button it sits on (an
-// ancestor with an image) or the screen, or run into a picture beside them (an icon).
+// ancestor with an image) or the screen (and a margin along its edges), or run into a picture
+// beside them (an icon).
 #pragma once
 
 #include <fmt/format.h>
@@ -83,10 +84,14 @@ inline std::string textMisfit(const platform::UIText& t) {
         if (image != nullptr && image->enabled() && frame != nullptr && !inside(frame->rect()))
             return fmt::format("{} leaves {}", what, objectPath(*p));
     }
+    // Words touching the screen's edge read as cut off: a margin all round.
+    constexpr float SCREEN_MARGIN = 8;  // canvas units
     const Engine& e = canvas->gameObject().engine();
-    const Rect screen{0, 0, static_cast<float>(e.screenWidth()) / scale,
-                      static_cast<float>(e.screenHeight()) / scale};
-    if (!inside(screen)) return fmt::format("{} leaves the screen", what);
+    const Rect screen{SCREEN_MARGIN, SCREEN_MARGIN,
+                      static_cast<float>(e.screenWidth()) / scale - 2 * SCREEN_MARGIN,
+                      static_cast<float>(e.screenHeight()) / scale - 2 * SCREEN_MARGIN};
+    if (!inside(screen))
+        return fmt::format("{} comes within {} of the screen's edge", what, SCREEN_MARGIN);
     return {};
 }
 
