@@ -91,9 +91,12 @@ float UIText::minFontSize() const {
 }
 
 const TextLayout& UIText::layout(RenderBackend& measure, Vec2 box, float pixelsPerUnit) const {
-    LayoutKey key{text, fontSize, minFontScale, pixelsPerUnit, box, bold, wrap, &measure};
-    if (key == laidOutFor_) return layout_;
-    laidOutFor_ = std::move(key);
+    const LayoutKey& last = laidOutFor_;
+    if (last.text == text && last.fontSize == fontSize && last.minFontScale == minFontScale &&
+        last.pixelsPerUnit == pixelsPerUnit && last.box == box && last.bold == bold &&
+        last.wrap == wrap && last.measure == &measure)
+        return layout_;  // checked field by field: no copy of the text every frame
+    laidOutFor_ = {text, fontSize, minFontScale, pixelsPerUnit, box, bold, wrap, &measure};
     TextLayout& out = layout_;
     out = {};
     if (text.empty()) {

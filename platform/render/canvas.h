@@ -113,7 +113,6 @@ private:
         Vec2 box;
         bool bold = false, wrap = false;
         const RenderBackend* measure = nullptr;
-        friend bool operator==(const LayoutKey&, const LayoutKey&) = default;
     };
     mutable LayoutKey laidOutFor_;
     mutable TextLayout layout_;
