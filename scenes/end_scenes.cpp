@@ -39,13 +39,14 @@ private:
 }  // namespace
 
 void buildEndScene(platform::Engine& engine, bool demo) {
+    // Texts 360 wide: clear of the edges of the narrowest phones (390).
     platform::GameObject& canvas = kit::screen(engine, demo ? "TheEndDemo" : "TheEnd");
-    kit::text(engine, canvas, "Title", {0.5f, 0.6f}, {0, 0}, {400, 60}, 40, style::TEXT, true)
+    kit::text(engine, canvas, "Title", {0.5f, 0.6f}, {0, 0}, {360, 60}, 40, style::TEXT, true)
         .text = StreamData::T("ui.theEnd");
     kit::rect(engine, canvas, "Glow", {0.5f, 0.6f}, {0, -40}, {120, 3}, kit::ACCENT);
-    kit::text(engine, canvas, "Thanks", {0.5f, 0.6f}, {0, -90}, {400, 40}, 22, style::TEXT_DIM)
+    kit::text(engine, canvas, "Thanks", {0.5f, 0.6f}, {0, -90}, {360, 40}, 22, style::TEXT_DIM)
         .text = StreamData::T("ui.thanks");
-    kit::text(engine, canvas, "Hint", {0.5f, 0}, {0, 60}, {400, 40}, 16, style::TEXT_DIM).text =
+    kit::text(engine, canvas, "Hint", {0.5f, 0}, {0, 60}, {360, 40}, 16, style::TEXT_DIM).text =
         StreamData::T("ui.pressToContinue");
     canvas.addComponent<EndCard>();
 }

@@ -61,34 +61,12 @@ struct Entry {
     bool done = false;  // finished within the designers' turn count
 };
 
-// A text that keeps to its width: its font shrinks (down to 60%) when a translation is long.
-struct FittedText {
-    Ref<UIText> text;
-    float baseSize = 16;
-    std::string fittedFor;
-    float fittedWidth = -1;
-
-    void set(Engine& engine, const std::string& value, float width) {
-        UIText* t = text.get();
-        if (t == nullptr) return;
-        t->text = value;
-        if (value == fittedFor && width == fittedWidth) return;
-        fittedFor = value;
-        fittedWidth = width;
-        t->fontSize = baseSize;
-        if (RenderBackend* r = engine.renderer()) {
-            const float measured = r->measureText(value, baseSize, t->bold).x;
-            if (measured > width && measured > 0)
-                t->fontSize = std::max(baseSize * 0.6f, baseSize * width / measured);
-        }
-    }
-};
-
 struct Row {
     Ref<GameObject> root;
     Ref<RectTransform> rect;
     Ref<UIImage> back, accent;
-    FittedText label, detail, right;
+    // One line each: a long translation shrinks (UIText) rather than wraps.
+    Ref<UIText> label, detail, right;
 };
 
 class LevelListScreen final : public Component {
@@ -377,17 +355,17 @@ private:
             r.back = &o.addComponent<UIImage>();
             r.back->raycastTarget = true;
             r.accent = &kit::rect(e, o, "Accent", {0, 0.5f}, {3, 0}, {6, ROW_HEIGHT}, kit::ACCENT);
-            r.label = {
-                &kit::text(e, o, "Label", {0, 0.5f}, {0, 11}, {100, 30}, 21, style::TEXT, true),
-                21};
-            r.detail = {
-                &kit::text(e, o, "Detail", {0, 0.5f}, {0, -15}, {100, 22}, 14, style::TEXT_DIM),
-                14};
-            r.right = {&kit::text(e, o, "Right", {1, 0.5f}, {0, 0}, {100, 30}, 19, style::TEXT),
-                       19};
-            for (FittedText* t : {&r.label, &r.detail, &r.right}) t->text->wrap = false;
-            r.label.text->align = r.detail.text->align = TextAlign::Left;
-            r.right.text->align = TextAlign::Right;
+            r.label =
+                &kit::text(e, o, "Label", {0, 0.5f}, {0, 11}, {100, 30}, 21, style::TEXT, true);
+            r.detail =
+                &kit::text(e, o, "Detail", {0, 0.5f}, {0, -15}, {100, 22}, 14, style::TEXT_DIM);
+            r.right = &kit::text(e, o, "Right", {1, 0.5f}, {0, 0}, {100, 30}, 19, style::TEXT);
+            for (UIText* t : {r.label.get(), r.detail.get(), r.right.get()}) {
+                t->wrap = false;
+                t->minFontScale = 0.6f;
+            }
+            r.label->align = r.detail->align = TextAlign::Left;
+            r.right->align = TextAlign::Right;
             rows_.push_back(std::move(r));
         }
         return rows_[i];
@@ -421,16 +399,15 @@ private:
                 rt->anchoredPosition.x = x;
                 rt->sizeDelta.x = w;
             };
-            place(*r.label.text, 20 + leftWidth / 2, leftWidth);
-            place(*r.detail.text, 20 + leftWidth / 2, leftWidth);
-            place(*r.right.text, -(16 + rightWidth / 2), rightWidth);
-            // Measured at the canvas size (text width grows with the font size alike).
-            r.label.set(engine(), e.label, leftWidth);
-            r.detail.set(engine(), e.detail, leftWidth);
-            r.right.set(engine(), e.right, rightWidth);
-            r.label.text->color = e.locked ? kit::LOCKED_TEXT : style::TEXT;
-            r.detail.text->color = e.locked ? kit::LOCKED_TEXT : style::TEXT_DIM;
-            r.right.text->color = e.locked ? kit::LOCKED_TEXT : (e.done ? kit::GOLD : style::TEXT);
+            place(*r.label, 20 + leftWidth / 2, leftWidth);
+            place(*r.detail, 20 + leftWidth / 2, leftWidth);
+            place(*r.right, -(16 + rightWidth / 2), rightWidth);
+            r.label->text = e.label;
+            r.detail->text = e.detail;
+            r.right->text = e.right;
+            r.label->color = e.locked ? kit::LOCKED_TEXT : style::TEXT;
+            r.detail->color = e.locked ? kit::LOCKED_TEXT : style::TEXT_DIM;
+            r.right->color = e.locked ? kit::LOCKED_TEXT : (e.done ? kit::GOLD : style::TEXT);
         }
         for (size_t i = used; i < rows_.size(); ++i) rows_[i].root->setActive(false);
         if (moreAbove) {

@@ -110,12 +110,13 @@ ResultScreens buildResultScreens(GameObject& canvas) {
     title.text = "Level clear";
     auto& turns = label(card, "turns", {0, 30}, {320, 28}, 18, false, style::TEXT_DIM);
 
-    GameObject& nextObject = widget(card, "next", {0.5f, 0.5f}, {0, -128}, {200, 54});
+    GameObject& nextObject = widget(card, "next", {0.5f, 0.5f}, {0, -128}, {232, 54});
     auto& buttonLook = nextObject.addComponent<UIImage>();
     buttonLook.sprite = Sprite{"ui/button.svg"};
     buttonLook.color = style::BUTTON;
-    auto& nextText = label(nextObject, "text", {-10, 2}, {150, 40}, 20, true, style::BUTTON_TEXT);
-    picture(nextObject, "icon", {74, 2}, {24, 24}, "ui/icon_next.svg", style::BUTTON_TEXT);
+    // The label keeps clear of the icon on its right.
+    auto& nextText = label(nextObject, "text", {-14, 2}, {172, 40}, 20, true, style::BUTTON_TEXT);
+    picture(nextObject, "icon", {90, 2}, {24, 24}, "ui/icon_next.svg", style::BUTTON_TEXT);
     out.next = &nextObject.addComponent<UIButton>();
 
     // The panel's last child: the three recaps in the order keys, best score, level clear.
@@ -141,13 +142,14 @@ ResultScreens buildResultScreens(GameObject& canvas) {
     paradox.addComponent<RectTransform>().stretch();
     // The banner first: it moves up when the walker that caused the paradox is behind it.
     // Over the pads, which are of no use once the level is lost; the level stays in view.
-    GameObject& banner = widget(paradox, "banner", {0.5f, 0}, {0, 170}, {400, 150});
+    GameObject& banner = widget(paradox, "banner", {0.5f, 0}, {0, 170}, {400, 170});
     banner.addComponent<UIImage>().sprite = Sprite{"ui/banner.svg"};
     banner.getComponent<UIImage>()->color = style::PARADOX;
-    picture(banner, "emblem", {0, 44}, {92, 92}, "ui/paradox.svg");
-    auto& word = label(banner, "title", {0, -6}, {360, 44}, 32, true, style::TEXT);
+    picture(banner, "emblem", {0, 64}, {92, 92}, "ui/paradox.svg");  // clear of the title
+    auto& word = label(banner, "title", {0, -2}, {360, 44}, 32, true, style::TEXT);
     word.text = translated("ui.paradox", "Paradox!");
-    auto& hint = label(banner, "hint", {0, -42}, {380, 40}, 14, false, style::TEXT_DIM);
+    // Two lines inside the banner's slanted lower edge.
+    auto& hint = label(banner, "hint", {0, -42}, {290, 36}, 14, false, style::TEXT_DIM);
     hint.text = translated("ui.paradoxHint", "Press any key to try again");
     auto& tint = paradox.addComponent<UIImage>();
     tint.sprite = Sprite{"ui/vignette.svg"};

@@ -1,7 +1,11 @@
 // Interface layout.
 #include "platform/render/canvas.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/engine.h"
+#include "platform/render/text_layout.h"
 #include "platform/render/ui_layout.h"
 
 namespace zelvane::platform {
@@ -81,5 +85,42 @@ Vec2 RectTransform::screenPosition() const {
 }
 
 Canvas* RectTransform::canvas() const { return gameObject().getComponentInParent<Canvas>(); }
+
+float UIText::minFontSize() const {
+    return std::min(fontSize, std::max(fontSize * minFontScale, READABLE_SIZE));
+}
+
+const TextLayout& UIText::layout(RenderBackend& measure, Vec2 box, float pixelsPerUnit) const {
+    const LayoutKey& last = laidOutFor_;
+    if (last.text == text && last.fontSize == fontSize && last.minFontScale == minFontScale &&
+        last.pixelsPerUnit == pixelsPerUnit && last.box == box && last.bold == bold &&
+        last.wrap == wrap && last.measure == &measure)
+        return layout_;  // checked field by field: no copy of the text every frame
+    laidOutFor_ = {text, fontSize, minFontScale, pixelsPerUnit, box, bold, wrap, &measure};
+    TextLayout& out = layout_;
+    out = {};
+    if (text.empty()) {
+        out.fits = true;
+        return out;
+    }
+    // Whole pixel sizes, as the font is opened at; the largest first.
+    const int largest = fontPixelSize(fontSize * pixelsPerUnit);
+    const int smallest =
+        std::min(largest, fontPixelSize(std::ceil(minFontSize() * pixelsPerUnit - 1e-3f)));
+    constexpr float SLACK = 0.5f;  // pixels of rounding
+    for (int px = largest; px >= smallest; --px) {
+        const auto size = static_cast<float>(px);
+        out.lines = wrap ? wrapWords(text, box.x + SLACK,
+                                     [&](std::string_view line) {
+                                         return measure.measureText(line, size, bold).x;
+                                     })
+                         : text;
+        out.pixelSize = size;
+        out.size = measure.measureText(out.lines, size, bold);
+        out.fits = out.size.x <= box.x + SLACK && out.size.y <= box.y + SLACK;
+        if (out.fits) break;
+    }
+    return out;
+}
 
 }  // namespace zelvane::platform

@@ -70,15 +70,52 @@ public:
     bool raycastTarget = false;
 };
 
+// Where a UIText's words land in its rectangle: the lines it breaks into and the size they are
+// drawn at. Pixels of the output.
+struct TextLayout {
+    std::string lines;    // the text with a '\n' at every line break
+    float pixelSize = 0;  // the font size drawn
+    Vec2 size;            // width of the widest line, height of all lines
+    bool fits = false;    // the lines lie within the box (else: the smallest size, overflowing)
+};
+
+// A text that keeps to its rectangle: it wraps first (on word boundaries, at the rectangle's
+// width), then shrinks its font, step by step down to minFontSize(), until its lines fit the
+// rectangle's width and height. A text that fits nowhere is drawn at the smallest size.
 class UIText final : public Component {
 public:
+    // Below this many canvas units a text stops being readable on a phone: it never shrinks
+    // further (a text set smaller than this keeps its size).
+    static constexpr float READABLE_SIZE = 12;
+
     DrawKind drawKind() const override { return DrawKind::UIText; }
     std::string text;
     float fontSize = 24;  // canvas units
     Color color;
     TextAlign align = TextAlign::Center;
     bool bold = false;
-    bool wrap = true;  // wrap at the rectangle's width
+    bool wrap = true;  // may break lines at the rectangle's width (else only at '\n')
+    // The smallest font as a fraction of fontSize (1: never shrinks).
+    float minFontScale = 0.65f;
+
+    // The smallest size the text may shrink to, canvas units: fontSize * minFontScale, but not
+    // below READABLE_SIZE, and never above fontSize.
+    float minFontSize() const;
+    // Lays the text out in a box of `box` pixels, `pixelsPerUnit` output pixels to a canvas unit
+    // of font size, measuring with `measure`. Remembers the last answer: calling again with
+    // the same text, settings and box measures nothing.
+    const TextLayout& layout(RenderBackend& measure, Vec2 box, float pixelsPerUnit) const;
+
+private:
+    struct LayoutKey {
+        std::string text;
+        float fontSize = 0, minFontScale = 0, pixelsPerUnit = 0;
+        Vec2 box;
+        bool bold = false, wrap = false;
+        const RenderBackend* measure = nullptr;
+    };
+    mutable LayoutKey laidOutFor_;
+    mutable TextLayout layout_;
 };
 
 }  // namespace zelvane::platform

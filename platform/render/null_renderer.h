@@ -1,9 +1,11 @@
 // A renderer that draws nothing (headless runs). Made with counting on, it takes every call of
-// the render pass and counts them (tests of the pass); otherwise the pass is skipped.
+// the render pass and counts them (tests of the pass); otherwise the pass is skipped. It
+// measures text with the model of the game's font, so that layouts match the screen's.
 #pragma once
 
 #include "platform/log.h"
 #include "platform/render/render_backend.h"
+#include "platform/render/text_layout.h"
 
 namespace zelvane::platform {
 
@@ -19,9 +21,8 @@ public:
     void beginFrame(int, int, Color) override { ++counts_.frames; }
     void drawPicture(const PictureDraw&) override { ++counts_.pictures; }
     void drawText(const TextDraw&) override { ++counts_.texts; }
-    Vec2 measureText(std::string_view text, float pixelSize, bool, float) override {
-        // A rough monospace guess; layouts only need something plausible.
-        return {0.55f * pixelSize * static_cast<float>(text.size()), 1.2f * pixelSize};
+    Vec2 measureText(std::string_view text, float pixelSize, bool bold, float wrapWidth) override {
+        return modelTextSize(text, pixelSize, bold, wrapWidth);
     }
     void drawTriangles(const std::vector<Vertex>& v, const std::string*, BlendMode) override {
         counts_.triangles += static_cast<int>(v.size() / 3);

@@ -281,22 +281,22 @@ void drawUiText(const UIText& t, const UiNode& n, const UiContext& ui) {
     if (t.text.empty() || t.color.a <= 0) return;
     const float sy = n.toCanvas.scaleY() * ui.scaleFactor;
     const float sx = n.toCanvas.scaleX() * ui.scaleFactor;
-    const float px = t.fontSize * sy;
-    if (px < 2) return;
-    const float wrap = t.wrap ? n.rect.w * sx : 0;
-    const Vec2 size = ui.out.measureText(t.text, px, t.bold, wrap);
-    const Vec2 centre = ui.toPixels(n.toCanvas.apply({n.rect.x + n.rect.w / 2, n.rect.y + n.rect.h / 2}));
+    if (t.fontSize * sy < 2) return;
+    // Wrapped and shrunk to the rectangle (canvas.h), then drawn line by line as laid out.
+    const TextLayout& laid = t.layout(ui.out, {n.rect.w * sx, n.rect.h * sy}, sy);
+    const Vec2 centre =
+        ui.toPixels(n.toCanvas.apply({n.rect.x + n.rect.w / 2, n.rect.y + n.rect.h / 2}));
     const float halfW = n.rect.w * sx / 2;
     TextDraw d;
-    d.text = t.text;
-    d.pixelSize = px;
+    d.text = laid.lines;
+    d.pixelSize = laid.pixelSize;
     d.bold = t.bold;
     d.color = t.color;
     d.align = t.align;
-    d.wrapWidth = wrap;
-    const float x = t.align == TextAlign::Left ? centre.x - halfW
-                    : t.align == TextAlign::Right ? centre.x + halfW : centre.x;
-    d.anchor = {x, centre.y - size.y / 2};
+    const float x = t.align == TextAlign::Left    ? centre.x - halfW
+                    : t.align == TextAlign::Right ? centre.x + halfW
+                                                  : centre.x;
+    d.anchor = {x, centre.y - laid.size.y / 2};
     ui.out.drawText(d);
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/render/text_layout.h"
 
 namespace zelvane::platform {
 
@@ -204,17 +205,38 @@ SdlRenderer::Cached* SdlRenderer::text(std::string_view str, int pixelSize, bool
 
 Vec2 SdlRenderer::measureText(std::string_view str, float pixelSize, bool bold, float wrapWidth) {
     if (str.empty()) return {};
-    // Alignment changes where lines sit, not the size: measure as centred.
-    Cached* c = text(str, std::clamp(static_cast<int>(std::lround(pixelSize)), 4, 400), bold,
-                     static_cast<int>(wrapWidth), TextAlign::Center);
-    if (c == nullptr) return {0.55f * pixelSize * static_cast<float>(str.size()), 1.2f * pixelSize};
-    return {static_cast<float>(c->width), static_cast<float>(c->height)};
+    const int px = fontPixelSize(pixelSize);
+    TTF_Font* f = font(px, bold);
+    if (f == nullptr) return modelTextSize(str, pixelSize, bold, wrapWidth);
+    if (wrapWidth > 0) {
+        // Alignment changes where lines sit, not the size: measure as centred.
+        Cached* c = text(str, px, bold, static_cast<int>(wrapWidth), TextAlign::Center);
+        if (c == nullptr) return modelTextSize(str, pixelSize, bold, wrapWidth);
+        return {static_cast<float>(c->width), static_cast<float>(c->height)};
+    }
+    // Line by line without drawing: the interface measures many candidate lines. Lines stand
+    // a line skip apart; the tallest line (accents may reach above the ascent) ends the block.
+    int widest = 0, tallest = 0, lines = 0;
+    size_t start = 0;
+    while (start <= str.size()) {
+        size_t end = str.find('\n', start);
+        if (end == std::string_view::npos) end = str.size();
+        const std::string line(str.substr(start, end - start));
+        int w = 0, h = TTF_FontHeight(f);
+        if (!line.empty() && TTF_SizeUTF8(f, line.c_str(), &w, &h) != 0) w = 0;
+        widest = std::max(widest, w);
+        tallest = std::max(tallest, h);
+        ++lines;
+        start = end + 1;
+    }
+    return {static_cast<float>(widest),
+            static_cast<float>((lines - 1) * TTF_FontLineSkip(f) + tallest)};
 }
 
 void SdlRenderer::drawText(const TextDraw& d) {
     if (d.text.empty()) return;
-    Cached* c = text(d.text, std::clamp(static_cast<int>(std::lround(d.pixelSize)), 4, 400), d.bold,
-                     static_cast<int>(d.wrapWidth), d.align);
+    Cached* c =
+        text(d.text, fontPixelSize(d.pixelSize), d.bold, static_cast<int>(d.wrapWidth), d.align);
     if (c == nullptr) return;
     SDL_SetTextureBlendMode(c->texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(c->texture, channel(d.color.r), channel(d.color.g), channel(d.color.b));

@@ -1,17 +1,22 @@
 // Smoke test of the SDL renderer on an offscreen window: a known scene is drawn and pixels
 // are checked where each kind of drawable should have landed.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/canvas.h"
 #include "platform/render/line_renderer.h"
+#include "platform/render/null_renderer.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_mesh.h"
 #include "platform/render/tilemap.h"
@@ -147,6 +152,66 @@ TEST_F(RenderSmoke, TextAndScreenshots) {
     EXPECT_EQ(png->h, H);
     SDL_FreeSurface(png);
     std::filesystem::remove(file);
+}
+
+// The headless layouts are only as good as the null renderer's model of the font: every line of
+// every translation measures as the real font draws it, within a pixel (kerning).
+TEST_F(RenderSmoke, TheNullRendererMeasuresTextAsTheFontDoes) {
+    std::vector<std::string> lines;
+    for (const char* file : {"en.json", "fr.json"}) {
+        std::ifstream in(std::string(ZELVANE_SOURCE_DIR "/assets/Lang/") + file);
+        const auto json = nlohmann::json::parse(in);
+        for (const auto& item : json.at("data")) {
+            const std::string value = item.at("value").get<std::string>();
+            for (size_t start = 0; start <= value.size();) {
+                const size_t end = std::min(value.find('\n', start), value.size());
+                if (end > start) lines.push_back(value.substr(start, end - start));
+                start = end + 1;
+            }
+        }
+    }
+    ASSERT_GT(lines.size(), 400u);
+    NullRenderer null;
+    RenderBackend& model = null;
+    RenderBackend& font = *renderer;
+    int compared = 0;
+    for (const std::string& line : lines)
+        for (float px : {12.0f, 14.0f, 19.0f, 20.0f, 32.0f, 48.0f})
+            for (bool bold : {false, true}) {
+                const Vec2 real = font.measureText(line, px, bold);
+                const Vec2 guess = model.measureText(line, px, bold);
+                EXPECT_NEAR(guess.x, real.x, 1.0f) << line << " at " << px << (bold ? " bold" : "");
+                EXPECT_NEAR(guess.y, real.y, 1.0f) << line << " at " << px << (bold ? " bold" : "");
+                ++compared;
+            }
+    EXPECT_GT(compared, 4000);
+}
+
+// A long text in a small box is drawn wrapped and shrunk inside the box: no lit pixel outside.
+TEST_F(RenderSmoke, ALongTextIsDrawnInsideItsBox) {
+    engine.registerScene("S", [](Engine& e, Scene&) {
+        auto& cam = e.createObject("cam");
+        cam.addComponent<Camera>().orthographicSize = 1;
+        auto& ui = e.createObject("ui");
+        ui.addComponent<Canvas>();
+        auto& label = e.createObject("label", &ui);
+        label.addComponent<RectTransform>().place({0.5f, 0.5f}, {0, 0}, {120, 50});
+        auto& t = label.addComponent<UIText>();
+        t.text = "Vous avez croisé votre passé, réessayez";
+        t.fontSize = 20;
+        t.color = {1, 1, 1, 1};
+    });
+    engine.loadSceneNow("S");
+    engine.runFrame(1 / 60.f);
+    int inside = 0, outside = 0;
+    for (int x = 0; x < W; ++x)
+        for (int y = 0; y < H; ++y) {
+            const bool lit = pixel(x, y).r > 40;
+            const bool inBox = x >= 40 && x < 160 && y >= 25 && y < 75;
+            (inBox ? inside : outside) += lit;
+        }
+    EXPECT_GT(inside, 150);
+    EXPECT_EQ(outside, 0);
 }
 
 }  // namespace
