@@ -1,7 +1,11 @@
 // The plain screens' building blocks.
 #include "scenes/screen_kit.h"
 
+#include <cmath>
+
+#include "platform/clock.h"
 #include "platform/engine.h"
+#include "platform/game_object.h"
 #include "platform/render/camera.h"
 #include "platform/render/canvas.h"
 #include "platform/render/sprite.h"
@@ -48,6 +52,30 @@ UIImage& rect(Engine& engine, GameObject& parent, const char* name, Vec2 anchor,
     auto& img = o.addComponent<UIImage>();
     img.color = color;
     if (sprite != nullptr) img.sprite = Sprite{sprite, size};
+    return img;
+}
+
+namespace {
+// The focus ring's slow glow, so that the eye finds it.
+class FocusGlow final : public Component {
+protected:
+    void update() override {
+        if (auto* img = gameObject().getComponent<UIImage>()) {
+            const double t = engine().clock().now();
+            img->color.a = 0.8f + 0.2f * static_cast<float>(std::sin(t * 4.0));
+        }
+    }
+};
+}  // namespace
+
+UIImage& focusRing(Engine& engine, GameObject& widget, float margin) {
+    GameObject& o = engine.createObject("FocusRing", &widget);
+    o.addComponent<RectTransform>().stretch(-margin);
+    auto& img = o.addComponent<UIImage>();
+    img.sprite = Sprite{"ui/focus_ring.svg"};
+    img.color = Color::white();  // the picture has its own colours
+    o.addComponent<FocusGlow>();
+    o.setActive(false);
     return img;
 }
 
