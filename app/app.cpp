@@ -355,6 +355,7 @@ struct App::Impl {
         platform::Http::pump();
         engine.runFrame(HEADLESS_STEP);
         ++frames;
+        if (engine.quitRequested()) return false;
         if (replay) {
             if (!replay->done()) return true;
             reportReplay();
@@ -438,7 +439,7 @@ struct App::Impl {
         zelvaneReportFrame(frames, ow, oh);
         reportPlay();
 #endif
-        return !quit;
+        return !quit && !engine.quitRequested();
     }
 };
 

@@ -71,7 +71,7 @@ public:
     Ref<UIText> clearTitle, turns, target, keys, record, hint;
     Ref<GameObject> card;
     Ref<UIButton> next;
-    Ref<UIImage> nextRing;
+    Ref<GameObject> nextRing;
 
 protected:
     void onEnable() override {
@@ -118,7 +118,7 @@ protected:
 private:
     void setFocus(bool on) {
         if (next) next->focused = on;
-        if (nextRing) nextRing->gameObject().setActive(on);
+        if (nextRing) nextRing->setActive(on);
     }
 };
 
@@ -179,7 +179,7 @@ ResultScreens buildResultScreens(GameObject& canvas) {
     auto& nextText = label(nextObject, "text", {-10, 2}, {150, 40}, 20, true, style::BUTTON_TEXT);
     picture(nextObject, "icon", {74, 2}, {24, 24}, "ui/icon_next.svg", style::BUTTON_TEXT);
     out.next = &nextObject.addComponent<UIButton>();
-    UIImage& nextRing = kit::focusRing(e, nextObject, 6);
+    GameObject& nextRing = kit::focusRing(e, nextObject, 6, kit::RingShape::Rounded);
 
     // The panel's last child: the three recaps in the order keys, best score, level clear.
     GameObject& recaps = widget(clear, "recaps", {0.5f, 0.5f}, {0, 4}, {320, 130});
@@ -206,14 +206,14 @@ ResultScreens buildResultScreens(GameObject& canvas) {
     paradox.addComponent<RectTransform>().stretch();
     // The banner first: it moves up when the walker that caused the paradox is behind it.
     // Over the pads, which are of no use once the level is lost; the level stays in view.
-    GameObject& banner = widget(paradox, "banner", {0.5f, 0}, {0, 170}, {400, 150});
+    GameObject& banner = widget(paradox, "banner", {0.5f, 0}, {0, 170}, {400, 176});
     banner.addComponent<UIImage>().sprite = Sprite{"ui/banner.svg"};
     banner.getComponent<UIImage>()->color = style::PARADOX;
-    picture(banner, "emblem", {0, 50}, {84, 84}, "ui/paradox.svg");
-    auto& word = label(banner, "title", {0, 4}, {360, 40}, 30, true, style::TEXT);
+    picture(banner, "emblem", {0, 64}, {84, 84}, "ui/paradox.svg");
+    auto& word = label(banner, "title", {0, 16}, {360, 40}, 30, true, style::TEXT);
     word.text = translated("ui.paradox", "Paradox!");
-    auto& reason = label(banner, "reason", {0, -26}, {370, 24}, 16, false, style::TEXT);
-    auto& hint = label(banner, "hint", {0, -50}, {370, 22}, 13, false, style::TEXT_DIM);
+    auto& reason = label(banner, "reason", {0, -16}, {370, 24}, 16, false, style::TEXT);
+    auto& hint = label(banner, "hint", {0, -40}, {370, 22}, 13, false, style::TEXT_DIM);
     hint.text = translated("ui.paradoxHint", "Tap or press a key to try again.");
     auto& tint = paradox.addComponent<UIImage>();
     tint.sprite = Sprite{"ui/vignette.svg"};

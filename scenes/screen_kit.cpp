@@ -2,6 +2,8 @@
 #include "scenes/screen_kit.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/engine.h"
@@ -56,27 +58,66 @@ UIImage& rect(Engine& engine, GameObject& parent, const char* name, Vec2 anchor,
 }
 
 namespace {
-// The focus ring's slow glow, so that the eye finds it.
+// The focus ring's slow glow, so that the eye finds it: every picture of the ring breathes
+// around its own alpha.
 class FocusGlow final : public Component {
+public:
+    std::vector<std::pair<Ref<UIImage>, float>> parts;
+
 protected:
     void update() override {
-        if (auto* img = gameObject().getComponent<UIImage>()) {
-            const double t = engine().clock().now();
-            img->color.a = 0.8f + 0.2f * static_cast<float>(std::sin(t * 4.0));
-        }
+        const double t = engine().clock().now();
+        const float k = 0.8f + 0.2f * static_cast<float>(std::sin(t * 4.0));
+        for (auto& [img, alpha] : parts)
+            if (img) img->color.a = alpha * k;
     }
 };
+
+// One side of a square ring: a strip along an edge of the ring's rectangle.
+UIImage& edge(Engine& engine, GameObject& ring, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
+              Vec2 size, Color color) {
+    GameObject& o = engine.createObject("edge", &ring);
+    auto& rt = o.addComponent<RectTransform>();
+    rt.anchorMin = anchorMin;
+    rt.anchorMax = anchorMax;
+    rt.pivot = pivot;
+    rt.sizeDelta = size;
+    auto& img = o.addComponent<UIImage>();
+    img.color = color;
+    return img;
+}
+
+// A square frame of strips `thickness` wide, inside the rectangle of `frame`.
+void squareFrame(Engine& engine, GameObject& frame, float thickness, Color color, FocusGlow& glow) {
+    const float t = thickness;
+    UIImage* sides[] = {
+        &edge(engine, frame, {0, 1}, {1, 1}, {0.5f, 1}, {0, t}, color),
+        &edge(engine, frame, {0, 0}, {1, 0}, {0.5f, 0}, {0, t}, color),
+        &edge(engine, frame, {0, 0}, {0, 1}, {0, 0.5f}, {t, -2 * t}, color),
+        &edge(engine, frame, {1, 0}, {1, 1}, {1, 0.5f}, {t, -2 * t}, color),
+    };
+    for (UIImage* side : sides) glow.parts.emplace_back(side, color.a);
+}
 }  // namespace
 
-UIImage& focusRing(Engine& engine, GameObject& widget, float margin) {
-    GameObject& o = engine.createObject("FocusRing", &widget);
-    o.addComponent<RectTransform>().stretch(-margin);
-    auto& img = o.addComponent<UIImage>();
-    img.sprite = Sprite{"ui/focus_ring.svg"};
-    img.color = Color::white();  // the picture has its own colours
-    o.addComponent<FocusGlow>();
-    o.setActive(false);
-    return img;
+GameObject& focusRing(Engine& engine, GameObject& widget, float margin, RingShape shape) {
+    GameObject& ring = engine.createObject("FocusRing", &widget);
+    ring.addComponent<RectTransform>().stretch(-margin);
+    auto& glow = ring.addComponent<FocusGlow>();
+    if (shape == RingShape::Rounded) {
+        auto& img = ring.addComponent<UIImage>();
+        img.sprite = Sprite{"ui/focus_ring.svg"};
+        img.color = Color::white();  // the picture has its own colours
+        glow.parts.emplace_back(&img, 1.0f);
+    } else {
+        // A crisp line in the accent colour, and a faint halo just outside it.
+        GameObject& halo = engine.createObject("halo", &ring);
+        halo.addComponent<RectTransform>().stretch(-3);
+        squareFrame(engine, halo, 3, ACCENT.withAlpha(0.3f), glow);
+        squareFrame(engine, ring, 2, ACCENT, glow);
+    }
+    ring.setActive(false);
+    return ring;
 }
 
 std::string fill(std::string format, const std::string& value) {

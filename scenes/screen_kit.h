@@ -36,9 +36,11 @@ platform::UIImage& rect(platform::Engine& engine, platform::GameObject& parent, 
                         platform::Color color, const char* sprite = nullptr);
 // The keyboard and controller focus of a widget: a glowing outline `margin` canvas units
 // outside it (a child, so it follows the widget's size), inactive until the screen shows it.
-// It breathes gently while shown.
-platform::UIImage& focusRing(platform::Engine& engine, platform::GameObject& widget,
-                             float margin = 5);
+// Square for the plain rectangles of the menus, rounded for the game's rounded buttons. It
+// breathes gently while shown. Returns the ring's object.
+enum class RingShape { Square, Rounded };
+platform::GameObject& focusRing(platform::Engine& engine, platform::GameObject& widget,
+                                float margin = 4, RingShape shape = RingShape::Square);
 // The text with "{0}" replaced by the value.
 std::string fill(std::string format, const std::string& value);
 
