@@ -358,6 +358,7 @@ struct App::Impl {
         platform::Http::pump();
         engine.runFrame(HEADLESS_STEP);
         ++frames;
+        if (engine.quitRequested()) return false;
         if (replay) {
             if (!replay->done()) return true;
             reportReplay();
@@ -445,7 +446,7 @@ struct App::Impl {
         zelvaneReportFrame(frames, ow, oh);
         reportPlay();
 #endif
-        return !quit;
+        return !quit && !engine.quitRequested();
     }
 };
 

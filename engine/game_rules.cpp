@@ -319,7 +319,10 @@ void GameRules::InitGame(GameObject& map) {
     nextTurnTime = NO_TURN;
     wirePickups();
     engine().events().trigger(EventTimeProgress{0});
-    updateEndColor();  // a level without capsules opens its exits at once
+    // The exit and its lock show the level's state from the first frame: a level without
+    // capsules opens its exits at once, the lock shows its count without a blink.
+    updateEndColor(false);
+    if (auto* lock = driverLock.get()) lock->showNow();
 
     for (int p = 0; p < 2; ++p) {
         const auto i = static_cast<size_t>(p);

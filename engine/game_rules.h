@@ -24,6 +24,7 @@
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/promise.h"
+#include "progress/level_result.h"
 
 namespace zelvane::platform {
 class Tilemap;
@@ -50,12 +51,16 @@ class DocM;
 class TriggerScript;
 
 // What caught the hero: an echo of a player (its index among that player's echoes, oldest
-// first) or an instance of Doc M (its index, oldest first).
+// first) or an instance of Doc M (its index, oldest first), and by which rule.
 struct SpotterInfo {
     enum class Kind { None, Echo, DocM };
+    // Met: both ended the turn on the same cell; Swapped: they crossed, trading cells; Seen:
+    // the hero stood in the spotter's line of sight.
+    enum class Rule { None, Met, Swapped, Seen };
     Kind kind = Kind::None;
     int player = 0;
     int index = 0;
+    Rule rule = Rule::None;
 };
 
 class GameRules final : public platform::Component, public ITickable {
@@ -112,7 +117,11 @@ public:
     Ref<platform::GameObject> docMParent;
     std::vector<Ref<PathFollower>> entityList;  // scratch list of spotters
     SpotterInfo lastSpotter;                    // what caused the loss
-    int endTurn = -1;                           // the turn in which the level was won or lost
+    // What the win left in the progress record, once stored; empty before a win and for a
+    // level whose mode keeps no result (demo, the editor, a level file of the command line
+    // played outside a mode that stores one).
+    std::optional<progress::LevelResult> storedResult;
+    int endTurn = -1;  // the turn in which the level was won or lost
     Ref<platform::SpriteRenderer> docMInitLight;
     std::shared_ptr<platform::Material> animatedDecorations;
     std::array<std::unique_ptr<GameObjectArrayPool>, 2> heroPool;
@@ -171,8 +180,9 @@ public:
     void TickDoors();
     void takeCollectible(TriggerScript& source, int playerId);
     void takeKey(TriggerScript& source, int playerId);
-    // Opens the exits once no capsule remains.
-    void updateEndColor();
+    // Opens the exits once no capsule remains: with the gate's opening animation, or (at the
+    // level's set-up) straight into the open picture.
+    void updateEndColor(bool animated = true);
 
     // --- teleporters ----------------------------------------------------------------------
     static platform::GameObject* getNextTP(platform::GameObject& molecularDisassembler,
@@ -191,7 +201,8 @@ public:
     void FindSpotters(std::vector<Ref<PathFollower>>& list) const;
     bool heroCanSeeAt(Vec3Int cell) const;
     void TriggerWin();
-    void TriggerLose(PathFollower& spotter);
+    // `rule` is the lose rule that matched, kept in lastSpotter for the banner.
+    void TriggerLose(PathFollower& spotter, SpotterInfo::Rule rule = SpotterInfo::Rule::None);
     void AnimateRecaps(std::vector<platform::GameObject*> recaps);
 
     // --- set-up ---------------------------------------------------------------------------
@@ -232,6 +243,8 @@ private:
     void fade(bool in, std::function<void()> callback);
     std::vector<platform::GameObject*> fadeSprites() const;
 
+    // Settles once the win's result is stored (or refused); the recaps wait for it.
+    std::optional<platform::Promise<void>> resultStored_;
     int keysTaken_ = 0;
     int remainingCollectibles_ = 0;  // until the exit lock display exists in the scene
 };

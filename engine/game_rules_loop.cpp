@@ -214,7 +214,7 @@ void GameRules::takeKey(TriggerScript& source, int playerId) {
     ++keysTaken_;
 }
 
-void GameRules::updateEndColor() {
+void GameRules::updateEndColor(bool animated) {
     if (remainingCollectibles() != 0) return;
     for (int p = 0; p < playerCount; ++p) {
         GameObject* exit = endPosition[static_cast<size_t>(p)].get();
@@ -223,7 +223,15 @@ void GameRules::updateEndColor() {
         if (frame) frame->color.a = 0.8f;
         auto* gate = exit->getComponentInChildren<presentation::SelfAnimated>();
         if (gate == nullptr) continue;
-        gate->PlayOnce("opening", 0.25f).catchError([](const platform::Error&) {});
+        // The world is paused at set-up: an animation would hold its first, still closed,
+        // picture until the first turn.
+        const bool hasOpenPicture =
+            std::any_of(gate->animations.begin(), gate->animations.end(),
+                        [](const presentation::Animation& a) { return a.name == "open"; });
+        if (!animated && hasOpenPicture)
+            gate->Play("open");
+        else
+            gate->PlayOnce("opening", 0.25f).catchError([](const platform::Error&) {});
         if (frame)
             if (auto* s = gate->gameObject().getComponent<platform::SpriteRenderer>()) s->color = frame->color;
         if (auto* c = gate->gameObject().getComponent<platform::BoxCollider2D>()) c->setEnabled(false);
@@ -383,17 +391,22 @@ void GameRules::checkLoseConditions(Vec3Int C, Vec3Int P, int offset) {
         if (s == nullptr) continue;
         const Vec3Int o = cellOf(s->GetPosition(s->turn + offset + 1));
         const Vec3Int r = cellOf(s->GetPosition(s->turn + offset));
-        bool caught = (C != E0 && C == o) || (P == o && r == C);
-        if (!caught) {
+        using Rule = SpotterInfo::Rule;
+        Rule caught = Rule::None;
+        if (C != E0 && C == o) {
+            caught = Rule::Met;
+        } else if (P == o && r == C) {
+            caught = Rule::Swapped;
+        } else {
             const Vec3Int d = lookingDirection(*s);
-            for (int k = 0; k < 3 && !caught; ++k) {
+            for (int k = 0; k < 3 && caught == Rule::None; ++k) {
                 const Vec3Int cell{o.x + k * d.x, o.y + k * d.y, 0};
                 if (!heroCanSeeAt(cell)) break;
-                caught = C != E0 && C == cell;
+                if (C != E0 && C == cell) caught = Rule::Seen;
             }
         }
-        if (caught) {
-            TriggerLose(*s);
+        if (caught != Rule::None) {
+            TriggerLose(*s, caught);
             return;
         }
     }
@@ -438,9 +451,10 @@ SpotterInfo GameRules::describe(const PathFollower& spotter) const {
     return {};
 }
 
-void GameRules::TriggerLose(PathFollower& spotter) {
+void GameRules::TriggerLose(PathFollower& spotter, SpotterInfo::Rule rule) {
     // The analytics event of a failed attempt goes out here once analytics exist.
     lastSpotter = describe(spotter);
+    lastSpotter.rule = rule;
     endTurn = turnCount;
     spotter.surprise();
     spotterHighlight = spotter.sprite();
@@ -469,6 +483,10 @@ void GameRules::TriggerLose(PathFollower& spotter) {
 void GameRules::TriggerWin() {
     // The analytics event of a completed level goes out here once analytics exist.
     endTurn = turnCount;
+    storedResult.reset();
+    // The recaps tell what the result did to the record: they wait until it is stored.
+    platform::Promise<void> stored;
+    resultStored_ = stored;
     if (levelClear) {
         levelClear->setActive(true);
         if (levelClear->childCount() > 0) AnimateRecaps(levelClear->child(levelClear->childCount() - 1).children());
@@ -477,8 +495,20 @@ void GameRules::TriggerWin() {
     if (levelData) {
         // Keys taken in this level are credited before its result once keys exist.
         // Modes without a best level (demo) refuse the result: nothing of it is stored.
-        GameData::endLevel(GameData::getCurrentMode(), GameData::currentLevel + 1, levelData->id, turnCount)
-            .catchError([](const platform::Error& e) { platform::log::warning("{}", platform::errorMessage(e)); });
+        Ref<GameRules> self(this);
+        GameData::endLevel(GameData::getCurrentMode(), GameData::currentLevel + 1, levelData->id,
+                           turnCount)
+            .then([self](const progress::LevelResult& result) {
+                if (self) self->storedResult = result;
+            })
+            .catchError([](const platform::Error& e) {
+                platform::log::warning("{}", platform::errorMessage(e));
+            })
+            .then([stored]() mutable {
+                if (stored.isPending()) stored.resolve();
+            });
+    } else {
+        stored.resolve();
     }
     if (dialogs)
         for (GameObject* d : dialogs->children())
@@ -508,13 +538,23 @@ void GameRules::AnimateRecaps(std::vector<GameObject*> recaps) {
         }, delayMs);
     };
     Ref<GameRules> self(this);
-    // Once the progress record has been read.
-    GameData::Get(false).then([self, list, show](const progress::HolderPtr&) {
-        if (!self) return;
-        if (self->KeysTaken() > 0 && list.size() > 0) show(list[0], 200);
-        if (self->levelData && self->levelData->bestScore >= self->turnCount && list.size() > 1) show(list[1], 100);
-        if (list.size() > 2) show(list[2], 0);
-    }).catchError([](const platform::Error& e) { platform::log::error("{}", platform::errorMessage(e)); });
+    // Once the progress record has been read and the win's result stored: the last recap
+    // tells the stored best, so it is shown only where the mode keeps one.
+    GameData::Get(false)
+        .then([self](const progress::HolderPtr&) {
+            return self && self->resultStored_ ? *self->resultStored_
+                                               : platform::Promise<void>::resolved();
+        })
+        .then([self, list, show] {
+            if (!self) return;
+            if (self->KeysTaken() > 0 && list.size() > 0) show(list[0], 200);
+            if (self->levelData && self->levelData->bestScore >= self->turnCount && list.size() > 1)
+                show(list[1], 100);
+            if (self->storedResult && list.size() > 2) show(list[2], 0);
+        })
+        .catchError([](const platform::Error& e) {
+            platform::log::error("{}", platform::errorMessage(e));
+        });
 }
 
 }  // namespace zelvane::engine

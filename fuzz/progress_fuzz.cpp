@@ -144,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // A won level and a lost one change it as play does; what is written reads back whole.
     const progress::PersistentDataHolder before = **got;
-    settledOk(GameData::endLevel(progress::GameMode::story, 3, "levels.story.fuzz", 17));
+    settledOk(GameData::endLevel(progress::GameMode::story, 3, "levels.story.fuzz", 17)
+                  .then([](const progress::LevelResult&) {}));
     settledOk(GameData::incTurnCount(5));
     settledOk(GameData::increaseStat("fuzz", 1));
     const progress::PersistentDataHolder after = stored();

@@ -117,6 +117,11 @@ public:
     // Runs one frame that lasts `deltaSeconds`.
     void runFrame(float deltaSeconds);
 
+    // Asks the host to end the program after the current frame (the player chose to quit);
+    // the host decides whether it can (a browser page cannot close itself).
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
     // --- services ----------------------------------------------------------------------------
     Clock& clock() { return clock_; }
     Random& random() { return random_; }
@@ -176,6 +181,7 @@ private:
     std::vector<Component*> phaseScratch_;        // reused by every phase of the frame
     std::vector<const Component*> destroyedInPhase_;  // destroyed while a phase runs
     int phaseDepth_ = 0;
+    bool quitRequested_ = false;
     int screenWidth_ = 450;
     int screenHeight_ = 800;
 };

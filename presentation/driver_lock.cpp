@@ -33,6 +33,13 @@ void DriverLock::update() {
     showWidth(count->sprite.size.x);
 }
 
+void DriverLock::showNow() {
+    Animations::StopAll(*this);
+    animating = false;
+    if (auto* count = countImage.get()) count->tiled = true;
+    showWidth(static_cast<float>(remaining));
+}
+
 void DriverLock::onDisable() {
     Animations::StopAll(*this);
     animating = false;

@@ -26,6 +26,9 @@ public:
     // A blink is running.
     bool animating = false;
 
+    // Shows `remaining` at once, ending any blink: the level's first picture, not a change.
+    void showNow();
+
 protected:
     void update() override;
     // A blink cut short by deactivation must not leave `animating` on for good.

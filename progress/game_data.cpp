@@ -358,7 +358,9 @@ bool GameData::AnyKeyToContinue(Engine& engine) {
     if (in.getMouseButtonUp(0)) return true;
     for (const auto& t : in.touches())
         if (t.phase == platform::TouchPhase::Ended) return true;
-    for (const char* name : {"Submit1", "Cancel1", "Horizontal1", "Vertical1"})
+    // Both players' inputs: with two heroes, hero two's keys and controller count as well.
+    for (const char* name : {"Submit1", "Cancel1", "Horizontal1", "Vertical1", "Submit2", "Cancel2",
+                             "Horizontal2", "Vertical2"})
         if (in.getButtonUp(name)) return true;
     return false;
 }
@@ -372,22 +374,27 @@ bool GameData::tapInMenu(Engine& engine, platform::Vec2 screenPoint) {
 
 // --- results ------------------------------------------------------------------------------------
 
-Promise<void> GameData::endLevel(GameMode mode, int levelIdx, const std::string& levelId,
-                                 int turnCount) {
-    return Get(true)
-        .then([mode, levelIdx, levelId, turnCount](const HolderPtr& record) {
-            return saveBestLevel(record, mode, levelIdx)
-                .then([record, turnCount] { return incGlobalTurnCount(record, turnCount); })
-                .then(
-                    [record, levelId, turnCount] { return saveScore(record, levelId, turnCount); });
-        })
-        .catchError([](const platform::Error& e) {
-            try {
-                std::rethrow_exception(e);
-            } catch (const NotSentToServer&) {
-                // No account: the result is stored on this device, which is all that is asked.
-            }
-        });
+Promise<LevelResult> GameData::endLevel(GameMode mode, int levelIdx, const std::string& levelId,
+                                        int turnCount) {
+    return Get(true).then([mode, levelIdx, levelId, turnCount](const HolderPtr& record) {
+        LevelResult result;
+        result.previousBest = getScore(*record, levelId);
+        result.best = std::min(result.previousBest, turnCount);
+        return saveBestLevel(record, mode, levelIdx)
+            .then([record, turnCount] { return incGlobalTurnCount(record, turnCount); })
+            .then([record, levelId, turnCount] {
+                return saveScore(record, levelId, turnCount)
+                    .catchError([](const platform::Error& e) {
+                        try {
+                            std::rethrow_exception(e);
+                        } catch (const NotSentToServer&) {
+                            // No account: the score is stored on this device, which is all that
+                            // is asked.
+                        }
+                    });
+            })
+            .then([result] { return result; });
+    });
 }
 
 Promise<void> GameData::saveBestLevel(HolderPtr dataHolder, GameMode mode, int levelIdx) {

@@ -25,6 +25,7 @@
 #include "engine/level/level_data.h"
 #include "platform/math.h"
 #include "platform/promise.h"
+#include "progress/level_result.h"
 #include "progress/record/persistent_data.h"
 
 namespace zelvane::platform {
@@ -157,18 +158,20 @@ public:
     static void gotoNextLevel(platform::Engine& engine);
     // Publishes RestartLevel, counts the restart and reloads the active scene.
     static void restartLevel(platform::Engine& engine);
-    // True in the frame in which the primary pointer or a touch is released, or one of
-    // player one's "Submit1", "Cancel1", "Horizontal1", "Vertical1" inputs is released.
+    // True in the frame in which the primary pointer or a touch is released, or one of the
+    // players' "Submit1", "Cancel1", "Horizontal1", "Vertical1" inputs (or their "…2" forms:
+    // hero two's keys and controller) is released.
     static bool AnyKeyToContinue(platform::Engine& engine);
     // True when a screen point (pixels, origin bottom-left) lies in the menu strip at the top
     // of the screen: its world y is above camera y + orthographic size - 2.5.
     static bool tapInMenu(platform::Engine& engine, platform::Vec2 screenPoint);
 
     // --- results -------------------------------------------------------------------------------
-    // A won level: best level, turn count and score, in that order. Rejects (storing nothing)
-    // for a mode without a best level.
-    static platform::Promise<void> endLevel(GameMode mode, int levelIdx, const std::string& levelId,
-                                            int turnCount);
+    // A won level: best level, turn count and score, in that order; resolves with the level's
+    // stored best before and after the win. Rejects (storing nothing) for a mode without a
+    // best level.
+    static platform::Promise<LevelResult> endLevel(GameMode mode, int levelIdx,
+                                                   const std::string& levelId, int turnCount);
     // story: raised only; multi, challenges: set; other modes reject with
     // "Mode {0} best level is not implemented". Stores a change (on the device).
     static platform::Promise<void> saveBestLevel(HolderPtr dataHolder, GameMode mode, int levelIdx);

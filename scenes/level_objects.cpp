@@ -79,7 +79,11 @@ void registerLevelObjectTemplates(Engine& engine) {
         addSprite(part(root, "frame"), "objects/exit_frame.svg", style::ORDER_FLOOR_DECAL);
         GameObject& gate = part(root, "gate");
         addSprite(gate, "objects/exit_gate_locked.svg", style::ORDER_GATE);
-        auto& a = animate(gate, {{"default", frames("exit_gate_locked", 0)}, {"opening", frames("exit_gate_open", 4)}},
+        // "open": the opening's last picture, for an exit that is open from the start.
+        auto& a = animate(gate,
+                          {{"default", frames("exit_gate_locked", 0)},
+                           {"opening", frames("exit_gate_open", 4)},
+                           {"open", {frames("exit_gate_open", 4).back()}}},
                           "default", 0.25f);
         a.Pause();
         gate.addComponent<BoxCollider2D>();  // enabled: locked

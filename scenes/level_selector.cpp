@@ -1,6 +1,10 @@
 // The plain menu: a title, a scrolling list of large rows, a back button and the language
 // switch. Rows are pooled widgets laid out again every frame from the canvas size, so the
 // screen follows window resizes and rotations.
+//
+// Keyboard and controller: the focus moves over the rows, up to the language switch above
+// them and down to the back button below; it is drawn as a glowing ring. Escape (controller B)
+// goes back; on the first page of a desktop build it asks whether to quit.
 #include "scenes/level_selector.h"
 
 #include <fmt/format.h>
@@ -65,15 +69,43 @@ struct Row {
     Ref<GameObject> root;
     Ref<RectTransform> rect;
     Ref<UIImage> back, accent;
+    Ref<GameObject> ring;
     // One line each: a long translation shrinks (UIText) rather than wraps.
     Ref<UIText> label, detail, right;
 };
+
+// A button of the menu that the keyboard focus can reach, with its focus ring.
+struct FocusButton {
+    Ref<UIButton> button;
+    Ref<GameObject> ring;
+
+    void show(bool focused) {
+        if (UIButton* b = button.get()) {
+            b->focused = focused;
+            if (auto* look = b->gameObject().getComponent<UIImage>())
+                look->color = focused ? kit::PANEL_SELECTED : kit::PANEL;
+        }
+        if (GameObject* r = ring.get()) r->setActive(focused);
+    }
+};
+
+// Whether this build may end the program itself: a browser page or a phone app is left by
+// the platform's own means.
+#if defined(__EMSCRIPTEN__) || defined(__ANDROID__)
+constexpr bool CAN_QUIT = false;
+#else
+constexpr bool CAN_QUIT = true;
+#endif
 
 class LevelListScreen final : public Component {
 public:
     Ref<UIText> title, subtitle;
     Ref<UIText> moreAbove, moreBelow;  // shown when rows are scrolled out of view
     Ref<GameObject> rowsParent, backButton;
+    FocusButton language, backFocus;
+    // The quit question (desktop): its panel and its two buttons.
+    Ref<GameObject> quitPanel;
+    FocusButton quitYes, quitNo;
 
 protected:
     void start() override {
@@ -108,8 +140,12 @@ protected:
     }
 
     void update() override {
-        handleKeys();
-        handlePointer();
+        if (quitOpen()) {
+            handleQuitKeys();
+        } else {
+            handleKeys();
+            handlePointer();
+        }
         layout();
     }
 
@@ -141,6 +177,7 @@ private:
     // --- pages ---------------------------------------------------------------------------------
     void showModes(GameMode select) {
         page_ = Page::Modes;
+        focus_ = Focus::Rows;
         entries_.clear();
         selected_ = 0;
         for (GameMode m : MENU_MODES) {
@@ -171,6 +208,7 @@ private:
 
     void showLevels(GameMode mode, int selectLevel) {
         page_ = Page::Levels;
+        focus_ = Focus::Rows;
         mode_ = mode;
         entries_.clear();
         const auto paths =
@@ -229,15 +267,47 @@ private:
     }
 
 public:
+    // Back to the modes; on the modes page, the quit question where the program may quit.
     void back() {
-        if (page_ == Page::Levels) showModes(mode_);
+        if (page_ == Page::Levels)
+            showModes(mode_);
+        else if (CAN_QUIT)
+            openQuit();
     }
+
+    void openQuit() {
+        if (!quitPanel) return;
+        quitPanel->setActive(true);
+        quitChoice_ = 0;  // Enter confirms at once
+    }
+    void closeQuit() {
+        if (quitPanel) quitPanel->setActive(false);
+    }
+    bool quitOpen() const { return quitPanel && quitPanel->activeSelf(); }
 
 private:
     // --- input -----------------------------------------------------------------------------------
+    // One step of the focus: along the rows, up from the first to the language switch, down
+    // from the last to the back button (levels page).
     void move(int step) {
+        const int last = static_cast<int>(entries_.size()) - 1;
+        if (focus_ == Focus::Language) {
+            if (step > 0) focus_ = Focus::Rows;
+        } else if (focus_ == Focus::Back) {
+            if (step < 0) focus_ = Focus::Rows;
+        } else if (step < 0 && selected_ <= 0) {
+            focus_ = Focus::Language;
+        } else if (step > 0 && selected_ >= last) {
+            if (page_ == Page::Levels) focus_ = Focus::Back;
+        } else {
+            selected_ = std::clamp(selected_ + step, 0, std::max(0, last));
+        }
+        if (focus_ == Focus::Rows) reveal();
+    }
+    void jump(int row) {
         if (entries_.empty()) return;
-        selected_ = std::clamp(selected_ + step, 0, static_cast<int>(entries_.size()) - 1);
+        focus_ = Focus::Rows;
+        selected_ = std::clamp(row, 0, static_cast<int>(entries_.size()) - 1);
         reveal();
     }
 
@@ -254,10 +324,20 @@ private:
             move(direction);
             nextRepeat_ = now + REPEAT_EVERY;
         }
-        if (in.getKeyDown(Key::Home)) move(-static_cast<int>(entries_.size()));
-        if (in.getKeyDown(Key::End)) move(static_cast<int>(entries_.size()));
-        if (in.getButtonDown("Submit1")) choose(selected_);
+        if (in.getKeyDown(Key::Home)) jump(0);
+        if (in.getKeyDown(Key::End)) jump(static_cast<int>(entries_.size()) - 1);
+        // A focused button clicks itself on Submit (UIButton::focused).
+        if (in.getButtonDown("Submit1") && focus_ == Focus::Rows) choose(selected_);
         if (in.getButtonDown("Cancel1") || in.getKeyDown(Key::Backspace)) back();
+    }
+
+    // The quit question: any arrow moves the focus between its two buttons, Submit presses the
+    // focused one (UIButton::focused), Escape (controller B) cancels.
+    void handleQuitKeys() {
+        const Input& in = engine().input();
+        for (const char* axis : {"Horizontal1", "Vertical1"})
+            if (in.getButtonDown(axis)) quitChoice_ = 1 - quitChoice_;
+        if (in.getButtonDown("Cancel1") || in.getKeyDown(Key::Backspace)) closeQuit();
     }
 
     // The row under a screen point, or -1.
@@ -306,7 +386,10 @@ private:
             scroll_ = std::clamp(scroll_ - in.mouseScroll() * ROW_PITCH, 0.0f, maxScroll());
         if (!pointer_ && mouse != lastMouse_) {
             // Hovering selects, as a mouse user expects.
-            if (const int row = rowAt(mouse); row >= 0) selected_ = row;
+            if (const int row = rowAt(mouse); row >= 0) {
+                selected_ = row;
+                focus_ = Focus::Rows;
+            }
         }
         lastMouse_ = mouse;
         if (!pointer_) {
@@ -355,6 +438,7 @@ private:
             r.back = &o.addComponent<UIImage>();
             r.back->raycastTarget = true;
             r.accent = &kit::rect(e, o, "Accent", {0, 0.5f}, {3, 0}, {6, ROW_HEIGHT}, kit::ACCENT);
+            r.ring = &kit::focusRing(e, o, 4);
             r.label =
                 &kit::text(e, o, "Label", {0, 0.5f}, {0, 11}, {100, 30}, 21, style::TEXT, true);
             r.detail =
@@ -390,10 +474,12 @@ private:
             r.rect->sizeDelta = {width, ROW_HEIGHT};
             r.rect->anchoredPosition = {0,
                                         -(LIST_TOP + static_cast<float>(i) * ROW_PITCH - scroll_)};
-            const bool selected = i == selected_;
+            // With the focus on a button, no row looks chosen.
+            const bool selected = i == selected_ && focus_ == Focus::Rows;
             r.back->color =
                 e.locked ? kit::PANEL_LOCKED : (selected ? kit::PANEL_SELECTED : kit::PANEL);
             r.accent->gameObject().setActive(selected);
+            r.ring->setActive(selected && !quitOpen());
             auto place = [](UIText& t, float x, float w) {
                 auto* rt = t.gameObject().getComponent<RectTransform>();
                 rt->anchoredPosition.x = x;
@@ -425,10 +511,23 @@ private:
             title->gameObject().getComponent<RectTransform>()->sizeDelta.x =
                 std::max(160.0f, size.x - 160);
         if (backButton) backButton->setActive(page_ == Page::Levels);
+        if (focus_ == Focus::Back && page_ != Page::Levels) focus_ = Focus::Rows;
+        const bool open = quitOpen();
+        // The question takes every input while it is open.
+        for (FocusButton* b : {&language, &backFocus})
+            if (b->button) b->button->interactable = !open;
+        language.show(!open && focus_ == Focus::Language);
+        backFocus.show(!open && focus_ == Focus::Back);
+        quitYes.show(open && quitChoice_ == 0);
+        quitNo.show(open && quitChoice_ == 1);
     }
 
     enum class Page { Modes, Levels };
     Page page_ = Page::Modes;
+    // What the keyboard and controller focus is on: the selected row, or a button.
+    enum class Focus { Rows, Language, Back };
+    Focus focus_ = Focus::Rows;
+    int quitChoice_ = 0;  // 0: quit, 1: cancel
     GameMode mode_ = GameMode::story;
     std::vector<Entry> entries_;
     int selected_ = 0;
@@ -482,6 +581,27 @@ void buildLevelSelectorScene(Engine& engine) {
     switcher.btn = &lang;
     switcher.txt = langLabel;
 
+    // The quit question, over everything else.
+    GameObject& quit = engine.createObject("Quit", &canvas);
+    quit.addComponent<RectTransform>().stretch();
+    auto& dim = quit.addComponent<UIImage>();
+    dim.color = style::PANEL_DIM;
+    dim.raycastTarget = true;
+    UIImage& card = kit::rect(engine, quit, "card", {0.5f, 0.5f}, {0, 0}, {300, 170},
+                              Color::white(), "ui/panel.svg");
+    kit::text(engine, card.gameObject(), "title", {0.5f, 0.5f}, {0, 38}, {270, 36}, 22, style::TEXT,
+              true)
+        .text = content::StreamData::T("ui.quitTitle");
+    UIText* yesLabel = nullptr;
+    UIText* noLabel = nullptr;
+    UIButton& yes =
+        button(engine, card.gameObject(), "Yes", {0.5f, 0.5f}, {-68, -34}, {120, 48}, yesLabel);
+    UIButton& no =
+        button(engine, card.gameObject(), "No", {0.5f, 0.5f}, {68, -34}, {120, 48}, noLabel);
+    yesLabel->text = content::StreamData::T("ui.quit");
+    noLabel->text = content::StreamData::T("ui.cancel");
+    quit.setActive(false);
+
     auto& screen = canvas.addComponent<LevelListScreen>();
     screen.title = &title;
     screen.subtitle = &subtitle;
@@ -489,9 +609,18 @@ void buildLevelSelectorScene(Engine& engine) {
     screen.moreBelow = &below;
     screen.rowsParent = &rows;
     screen.backButton = &back.gameObject();
+    screen.backFocus = {&back, &kit::focusRing(engine, back.gameObject(), 4)};
+    screen.language = {&lang, &kit::focusRing(engine, lang.gameObject(), 4)};
+    screen.quitPanel = &quit;
+    screen.quitYes = {&yes, &kit::focusRing(engine, yes.gameObject(), 4)};
+    screen.quitNo = {&no, &kit::focusRing(engine, no.gameObject(), 4)};
     Ref<LevelListScreen> self(&screen);
     back.onClick.push_back([self] {
         if (self) self->back();
+    });
+    yes.onClick.push_back([&engine] { engine.requestQuit(); });
+    no.onClick.push_back([self] {
+        if (self) self->closeQuit();
     });
 }
 

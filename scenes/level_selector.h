@@ -1,7 +1,10 @@
 // The menu scene "LevelSelector", as a plain list screen until the spiral menus replace it:
 // the play modes, then the levels of the chosen mode with their chapter and level numbers,
-// best scores and locks. Keyboard (arrows or W/S, Enter, Escape), game pad, mouse (hover,
-// click, wheel) and touch (tap, drag to scroll).
+// best scores and locks. Keyboard (arrows or W/S, Enter, Escape), game pad (d-pad or stick,
+// A, B), mouse (hover, click, wheel) and touch (tap, drag to scroll); the keyboard focus is a
+// glowing ring that also reaches the language switch and the back button. Escape on the first
+// page asks whether to quit, where the program may end itself (not in a browser or on a
+// phone).
 #pragma once
 
 #include <cstddef>

@@ -11,6 +11,7 @@
 #include "platform/render/ui_button.h"
 #include "presentation/animation/animations.h"
 #include "presentation/animation/easing.h"
+#include "scenes/screen_kit.h"
 #include "scenes/style.h"
 
 namespace zelvane::scenes {
@@ -59,12 +60,18 @@ std::string translated(std::string_view key, std::string_view fallback, const st
     return text;
 }
 
-// Fills the texts of the screens when they open, from the level just played.
+// Fills the level-clear panel's texts when it opens, from the level just played, and gives
+// its next-level button the keyboard and controller focus a moment later (a key still
+// pressed from the last move must not skip the panel).
 class ResultTexts final : public Component {
 public:
+    static constexpr float FOCUS_DELAY_MS = 450;
+
     Ref<engine::GameRules> rules;
-    Ref<UIText> clearTitle, turns, best, keys, cleared, hint;
+    Ref<UIText> clearTitle, turns, target, keys, record, hint;
     Ref<GameObject> card;
+    Ref<UIButton> next;
+    Ref<GameObject> nextRing;
 
 protected:
     void onEnable() override {
@@ -73,11 +80,18 @@ protected:
         const int t = r->endTurn >= 0 ? r->endTurn : r->turnCount;
         if (clearTitle) clearTitle->text = translated("ui.levelClear", "Level clear!");
         if (turns) turns->text = translated("ui.turns", "{0} turns", std::to_string(t));
-        if (cleared) cleared->text = translated("ui.newBest", "New best!");
-        if (best && r->levelData)
-            best->text = translated("ui.bestTurns", "Best: {0} turns", std::to_string(r->levelData->bestScore));
+        if (target) target->text = translated("ui.targetReached", "Target reached!");
         if (keys) keys->text = fmt::format("{}: {}", translated("ui.keys", "Keys"), r->KeysTaken());
+        if (record) record->text.clear();  // known once the result is stored
         if (hint) hint->text = translated("ui.next", "Next level");
+        setFocus(false);
+        Ref<ResultTexts> self(this);
+        animation::Animations::setTimeout(
+            *this,
+            [self] {
+                if (self) self->setFocus(true);
+            },
+            FOCUS_DELAY_MS);
         // The card drops in.
         if (GameObject* c = card.get()) {
             Ref<GameObject> cardRef(c);
@@ -88,6 +102,54 @@ protected:
                 }
             });
         }
+    }
+
+    // The record line follows the stored result: the player's best now, or that this win
+    // improved it.
+    void update() override {
+        const engine::GameRules* r = rules.get();
+        if (r == nullptr || !record || !r->storedResult) return;
+        const progress::LevelResult& result = *r->storedResult;
+        record->text = result.improved() ? translated("ui.newBest", "New best!")
+                                         : translated("ui.bestTurns", "Best: {0} turns",
+                                                      std::to_string(result.best));
+    }
+
+private:
+    void setFocus(bool on) {
+        if (next) next->focused = on;
+        if (nextRing) nextRing->setActive(on);
+    }
+};
+
+// Says what caused the paradox when the banner opens.
+class ParadoxTexts final : public Component {
+public:
+    Ref<engine::GameRules> rules;
+    Ref<UIText> reason;
+
+protected:
+    void onEnable() override {
+        const engine::GameRules* r = rules.get();
+        if (r != nullptr && reason) reason->text = reasonText(r->lastSpotter);
+    }
+
+private:
+    static std::string reasonText(const engine::SpotterInfo& s) {
+        using Rule = engine::SpotterInfo::Rule;
+        if (s.kind == engine::SpotterInfo::Kind::DocM)
+            return translated("ui.paradox.docM", "Doc M caught you.");
+        switch (s.rule) {
+            case Rule::Swapped:
+                return translated("ui.paradox.swapped", "You swapped places with an echo.");
+            case Rule::Seen:
+                return translated("ui.paradox.seen", "An echo saw you.");
+            case Rule::Met:
+                return translated("ui.paradox.met", "You met an echo face to face.");
+            case Rule::None:
+                break;
+        }
+        return {};
     }
 };
 
@@ -118,6 +180,7 @@ ResultScreens buildResultScreens(GameObject& canvas) {
     auto& nextText = label(nextObject, "text", {-14, 2}, {172, 40}, 20, true, style::BUTTON_TEXT);
     picture(nextObject, "icon", {90, 2}, {24, 24}, "ui/icon_next.svg", style::BUTTON_TEXT);
     out.next = &nextObject.addComponent<UIButton>();
+    GameObject& nextRing = kit::focusRing(e, nextObject, 6, kit::RingShape::Rounded);
 
     // The panel's last child: the three recaps in the order keys, best score, level clear.
     GameObject& recaps = widget(clear, "recaps", {0.5f, 0.5f}, {0, 4}, {320, 130});
@@ -131,10 +194,12 @@ ResultScreens buildResultScreens(GameObject& canvas) {
     texts.clearTitle = &title;
     texts.turns = &turns;
     texts.keys = keysRow.getComponentInChildren<UIText>(true);
-    texts.best = bestRow.getComponentInChildren<UIText>(true);
-    texts.cleared = clearRow.getComponentInChildren<UIText>(true);
+    texts.target = bestRow.getComponentInChildren<UIText>(true);
+    texts.record = clearRow.getComponentInChildren<UIText>(true);
     texts.card = &card;
     texts.hint = &nextText;
+    texts.next = out.next;
+    texts.nextRing = &nextRing;
     out.levelClear = &clear;
 
     // --- paradox --------------------------------------------------------------------------
@@ -142,18 +207,20 @@ ResultScreens buildResultScreens(GameObject& canvas) {
     paradox.addComponent<RectTransform>().stretch();
     // The banner first: it moves up when the walker that caused the paradox is behind it.
     // Over the pads, which are of no use once the level is lost; the level stays in view.
-    GameObject& banner = widget(paradox, "banner", {0.5f, 0}, {0, 170}, {400, 170});
+    // Narrow enough for a 390-pixel phone; the texts keep inside its slanted ends.
+    GameObject& banner = widget(paradox, "banner", {0.5f, 0}, {0, 170}, {380, 176});
     banner.addComponent<UIImage>().sprite = Sprite{"ui/banner.svg"};
     banner.getComponent<UIImage>()->color = style::PARADOX;
-    picture(banner, "emblem", {0, 64}, {92, 92}, "ui/paradox.svg");  // clear of the title
-    auto& word = label(banner, "title", {0, -2}, {360, 44}, 32, true, style::TEXT);
+    picture(banner, "emblem", {0, 64}, {84, 84}, "ui/paradox.svg");
+    auto& word = label(banner, "title", {0, 16}, {340, 40}, 30, true, style::TEXT);
     word.text = translated("ui.paradox", "Paradox!");
-    // Two lines inside the banner's slanted lower edge.
-    auto& hint = label(banner, "hint", {0, -42}, {290, 36}, 14, false, style::TEXT_DIM);
-    hint.text = translated("ui.paradoxHint", "Press any key to try again");
+    auto& reason = label(banner, "reason", {0, -16}, {320, 24}, 16, false, style::TEXT);
+    auto& hint = label(banner, "hint", {0, -40}, {290, 22}, 13, false, style::TEXT_DIM);
+    hint.text = translated("ui.paradoxHint", "Tap or press a key to try again.");
     auto& tint = paradox.addComponent<UIImage>();
     tint.sprite = Sprite{"ui/vignette.svg"};
     tint.color = style::PARADOX_TINT;
+    paradox.addComponent<ParadoxTexts>().reason = &reason;
     paradox.setActive(false);
     out.paradox = &paradox;
     return out;
@@ -162,6 +229,8 @@ ResultScreens buildResultScreens(GameObject& canvas) {
 void connectResultScreens(const ResultScreens& screens, engine::GameRules& rules) {
     if (screens.levelClear)
         if (auto* t = screens.levelClear->getComponent<ResultTexts>()) t->rules = &rules;
+    if (screens.paradox)
+        if (auto* t = screens.paradox->getComponent<ParadoxTexts>()) t->rules = &rules;
 }
 
 }  // namespace zelvane::scenes

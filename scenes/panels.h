@@ -1,6 +1,8 @@
 // The play scene's result screens: the level-clear panel (its last child holds the three
-// recaps: keys, best score, level clear) with its next-level button, and the paradox banner
-// (its first child is the banner that moves out of the way of the walker that caused it).
+// recaps: keys, the target reached, and the record: "New best!" or the stored best) with its
+// next-level button (a click, or Enter, Space or controller A once it has the focus), and the
+// paradox banner (its first child is the banner that moves out of the way of the walker that
+// caused it; it says what caused it).
 #pragma once
 
 namespace zelvane::platform {
@@ -21,7 +23,8 @@ struct ResultScreens {
 
 // Builds both screens (inactive) under `canvas`.
 ResultScreens buildResultScreens(platform::GameObject& canvas);
-// Lets the screens show the level's figures (turns, target) when they open.
+// Lets the screens show the level's figures (turns, the stored result, the cause of a
+// paradox) when they open.
 void connectResultScreens(const ResultScreens& screens, engine::GameRules& rules);
 
 }  // namespace zelvane::scenes

@@ -1,7 +1,13 @@
 // The plain screens' building blocks.
 #include "scenes/screen_kit.h"
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.h"
 #include "platform/engine.h"
+#include "platform/game_object.h"
 #include "platform/render/camera.h"
 #include "platform/render/canvas.h"
 #include "platform/render/sprite.h"
@@ -49,6 +55,69 @@ UIImage& rect(Engine& engine, GameObject& parent, const char* name, Vec2 anchor,
     img.color = color;
     if (sprite != nullptr) img.sprite = Sprite{sprite, size};
     return img;
+}
+
+namespace {
+// The focus ring's slow glow, so that the eye finds it: every picture of the ring breathes
+// around its own alpha.
+class FocusGlow final : public Component {
+public:
+    std::vector<std::pair<Ref<UIImage>, float>> parts;
+
+protected:
+    void update() override {
+        const double t = engine().clock().now();
+        const float k = 0.8f + 0.2f * static_cast<float>(std::sin(t * 4.0));
+        for (auto& [img, alpha] : parts)
+            if (img) img->color.a = alpha * k;
+    }
+};
+
+// One side of a square ring: a strip along an edge of the ring's rectangle.
+UIImage& edge(Engine& engine, GameObject& ring, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
+              Vec2 size, Color color) {
+    GameObject& o = engine.createObject("edge", &ring);
+    auto& rt = o.addComponent<RectTransform>();
+    rt.anchorMin = anchorMin;
+    rt.anchorMax = anchorMax;
+    rt.pivot = pivot;
+    rt.sizeDelta = size;
+    auto& img = o.addComponent<UIImage>();
+    img.color = color;
+    return img;
+}
+
+// A square frame of strips `thickness` wide, inside the rectangle of `frame`.
+void squareFrame(Engine& engine, GameObject& frame, float thickness, Color color, FocusGlow& glow) {
+    const float t = thickness;
+    UIImage* sides[] = {
+        &edge(engine, frame, {0, 1}, {1, 1}, {0.5f, 1}, {0, t}, color),
+        &edge(engine, frame, {0, 0}, {1, 0}, {0.5f, 0}, {0, t}, color),
+        &edge(engine, frame, {0, 0}, {0, 1}, {0, 0.5f}, {t, -2 * t}, color),
+        &edge(engine, frame, {1, 0}, {1, 1}, {1, 0.5f}, {t, -2 * t}, color),
+    };
+    for (UIImage* side : sides) glow.parts.emplace_back(side, color.a);
+}
+}  // namespace
+
+GameObject& focusRing(Engine& engine, GameObject& widget, float margin, RingShape shape) {
+    GameObject& ring = engine.createObject("FocusRing", &widget);
+    ring.addComponent<RectTransform>().stretch(-margin);
+    auto& glow = ring.addComponent<FocusGlow>();
+    if (shape == RingShape::Rounded) {
+        auto& img = ring.addComponent<UIImage>();
+        img.sprite = Sprite{"ui/focus_ring.svg"};
+        img.color = Color::white();  // the picture has its own colours
+        glow.parts.emplace_back(&img, 1.0f);
+    } else {
+        // A crisp line in the accent colour, and a faint halo just outside it.
+        GameObject& halo = engine.createObject("halo", &ring);
+        halo.addComponent<RectTransform>().stretch(-3);
+        squareFrame(engine, halo, 3, ACCENT.withAlpha(0.3f), glow);
+        squareFrame(engine, ring, 2, ACCENT, glow);
+    }
+    ring.setActive(false);
+    return ring;
 }
 
 std::string fill(std::string format, const std::string& value) {

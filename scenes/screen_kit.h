@@ -1,5 +1,6 @@
-// Building blocks of the plain interface screens (boot, level list, closing scenes): the
-// camera with the laboratory's background, a scaled canvas, text and rectangles.
+// Building blocks of the plain interface screens (boot, level list, closing scenes, result
+// panels): the camera with the laboratory's background, a scaled canvas, text, rectangles
+// and the focus ring.
 #pragma once
 
 #include <string>
@@ -33,6 +34,13 @@ platform::UIText& text(platform::Engine& engine, platform::GameObject& parent, c
 platform::UIImage& rect(platform::Engine& engine, platform::GameObject& parent, const char* name,
                         platform::Vec2 anchor, platform::Vec2 position, platform::Vec2 size,
                         platform::Color color, const char* sprite = nullptr);
+// The keyboard and controller focus of a widget: a glowing outline `margin` canvas units
+// outside it (a child, so it follows the widget's size), inactive until the screen shows it.
+// Square for the plain rectangles of the menus, rounded for the game's rounded buttons. It
+// breathes gently while shown. Returns the ring's object.
+enum class RingShape { Square, Rounded };
+platform::GameObject& focusRing(platform::Engine& engine, platform::GameObject& widget,
+                                float margin = 4, RingShape shape = RingShape::Square);
 // The text with "{0}" replaced by the value.
 std::string fill(std::string format, const std::string& value);
 

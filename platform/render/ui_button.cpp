@@ -34,6 +34,12 @@ void UIButton::update() {
         pressed_ = false;
         return;
     }
+    if (focused)
+        for (const auto& name : submitInputs)
+            if (in.getButtonDown(name)) {
+                click();
+                return;
+            }
     if (!pressed_) {
         if (in.getMouseButtonDown(0) && contains(in.mousePosition())) {
             pressed_ = true;

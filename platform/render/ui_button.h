@@ -1,8 +1,11 @@
 // A clickable interface widget: a press that begins and ends inside its rectangle (mouse or
-// touch) is a click. Needs a RectTransform on the same object.
+// touch) is a click; so is a press of a submit input (keyboard, game controller) while it has
+// the focus. Needs a RectTransform on the same object. The screen that owns the button moves
+// the focus and draws it.
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/game_object.h"
@@ -13,6 +16,10 @@ namespace zelvane::platform {
 class UIButton final : public Component {
 public:
     bool interactable = true;
+    // Keyboard and controller focus: while set, a press ("down") of one of `submitInputs`
+    // (named buttons of the input bindings) clicks the button.
+    bool focused = false;
+    std::vector<std::string> submitInputs{"Submit1", "Submit2"};
     // Called in order on every click.
     std::vector<std::function<void()>> onClick;
 

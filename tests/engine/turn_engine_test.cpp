@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "engine/events.h"
+#include "engine/input_bindings.h"
 #include "engine/turn_ticker.h"
-#include "play_scene.h"
 #include "platform/render/canvas.h"
 #include "platform/render/sprite_renderer.h"
+#include "play_scene.h"
 
 namespace zelvane::testing {
 namespace {
@@ -242,6 +244,42 @@ TEST(TurnEngine, AfterALossInputIsIgnoredForTheCooldownThenRestartsTheLevel) {
     EXPECT_EQ(progress::GameData::restartCount, before + 1);
     EXPECT_EQ(s.rules().turnCount, 0);  // the level again, from its start
     EXPECT_FALSE(s.rules().IsLost());
+}
+
+// Retrying after a loss: a release of any of the players' keys or controller buttons.
+TEST(TurnEngine, EitherPlayersKeysAndControllerButtonsCountAsAnyKey) {
+    using platform::PadButton;
+    struct Case {
+        const char* name;
+        int heroes;
+        std::optional<Key> key;
+        int pad;  // -1: none
+        PadButton button;
+        bool counts;
+    } cases[] = {
+        {"Space", 1, Key::Space, -1, PadButton::South, true},
+        {"controller A", 1, {}, 0, PadButton::South, true},
+        {"controller B", 1, {}, 0, PadButton::East, true},
+        {"controller d-pad", 1, {}, 0, PadButton::DpadLeft, true},
+        {"second controller, one hero", 1, {}, 1, PadButton::South, false},
+        {"hero two's Enter", 2, Key::Return, -1, PadButton::South, true},
+        {"hero two's arrow", 2, Key::Left, -1, PadButton::South, true},
+        {"hero two's controller A", 2, {}, 1, PadButton::South, true},
+        {"an unbound key", 1, Key::F5, -1, PadButton::South, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Engine e;
+        platform::Input& in = e.input();
+        in.setBindings(engine::bindingsForHeroes(c.heroes));
+        if (c.key) in.keyDown(*c.key);
+        if (c.pad >= 0) in.padButton(c.pad, c.button, true);
+        EXPECT_FALSE(progress::GameData::AnyKeyToContinue(e));  // a press is not yet a release
+        in.newFrame();
+        if (c.key) in.keyUp(*c.key);
+        if (c.pad >= 0) in.padButton(c.pad, c.button, false);
+        EXPECT_EQ(progress::GameData::AnyKeyToContinue(e), c.counts);
+    }
 }
 
 TEST(TurnEngine, AfterAWinExactly240TurnsPlayByThemselvesThenOnlyTheChecksRun) {

@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/render/canvas.h"
 #include "scenes/scenes.h"
 #include "tests/content/content_fixture.h"
 
@@ -128,6 +129,12 @@ protected:
         engine.input().keyUp(k);
         frames(1);
     }
+    void padPress(platform::PadButton b) {
+        engine.input().padButton(0, b, true);
+        frames(1);
+        engine.input().padButton(0, b, false);
+        frames(1);
+    }
 };
 
 TEST_F(ScreensTest, BootLoadsTheContentThenOpensTheMenuEvenAfterAFailure) {
@@ -166,6 +173,105 @@ TEST_F(ScreensTest, TheMenuListsModesThenLevelsAndStartsAnOpenOne) {
     press(platform::Key::Return);
     EXPECT_EQ(engine.scene().name(), "Game");
     EXPECT_EQ(GameData::getCurrentMode(), GameMode::multi);
+}
+
+// What the keyboard focus of the menu is on: the label of the focused row, else the name of
+// the focused button; empty when nothing shows a focus ring.
+std::string focusedInMenu(platform::Engine& engine) {
+    platform::GameObject* menu = engine.scene().findRoot("LevelSelector");
+    if (menu == nullptr) return "";
+    for (auto* rt : menu->getComponentsInChildren<platform::RectTransform>()) {
+        platform::GameObject& ring = rt->gameObject();
+        if (ring.name() != "FocusRing" || ring.parent() == nullptr) continue;
+        platform::GameObject& owner = *ring.parent();
+        if (owner.name() != "Row") return owner.name();
+        for (auto* t : owner.getComponentsInChildren<platform::UIText>())
+            if (t->gameObject().name() == "Label") return t->text;
+    }
+    return "";
+}
+
+TEST_F(ScreensTest, TheFocusMovesOverTheRowsAndButtonsAndEnterOpensWhatItIsOn) {
+    using content::StreamData;
+    engine.loadSceneNow("Boot");
+    frames(2);
+    EXPECT_EQ(focusedInMenu(engine), StreamData::T("mode.story"));
+    press(platform::Key::Down);
+    EXPECT_EQ(focusedInMenu(engine), StreamData::T("mode.multi"));
+    press(platform::Key::Up);
+    press(platform::Key::Up);  // above the first row: the language switch
+    EXPECT_EQ(focusedInMenu(engine), "Language");
+    press(platform::Key::Down);
+    EXPECT_EQ(focusedInMenu(engine), StreamData::T("mode.story"));
+    // The controller's d-pad and A do the same.
+    padPress(platform::PadButton::DpadDown);
+    padPress(platform::PadButton::DpadDown);
+    EXPECT_EQ(focusedInMenu(engine), StreamData::T("mode.demo"));
+    padPress(platform::PadButton::South);
+    press(platform::Key::Home);
+    press(platform::Key::Down);
+    const std::string second = focusedInMenu(engine);
+    EXPECT_NE(second.find("02"), std::string::npos) << second;
+    // Below the last level: the back button, which Enter presses.
+    press(platform::Key::End);
+    press(platform::Key::Down);
+    EXPECT_EQ(focusedInMenu(engine), "Back");
+    press(platform::Key::Return);
+    EXPECT_EQ(focusedInMenu(engine), StreamData::T("mode.demo"));
+    // Enter opens the entry the focus is on.
+    press(platform::Key::Return);
+    press(platform::Key::Home);
+    press(platform::Key::Down);
+    press(platform::Key::Return);
+    frames(1);
+    EXPECT_EQ(engine.scene().name(), "Game");
+    EXPECT_EQ(GameData::getCurrentMode(), GameMode::demo);
+    EXPECT_EQ(GameData::currentLevel, 1);
+    // The language switch takes Enter too.
+    GameData::currentLevel = -1;
+    engine.loadSceneNow("LevelSelector");
+    frames(2);
+    press(platform::Key::Home);
+    press(platform::Key::Up);
+    press(platform::Key::Return);
+    frames(2);
+    EXPECT_EQ(GameData::Lang(), content::Language::fr);
+}
+
+TEST_F(ScreensTest, EscapeOnTheFirstPageAsksWhetherToQuit) {
+    engine.loadSceneNow("Boot");
+    frames(2);
+    platform::GameObject* menu = engine.scene().findRoot("LevelSelector");
+    ASSERT_NE(menu, nullptr);
+    auto question = [&] {
+        for (auto* c : menu->children())
+            if (c->name() == "Quit") return c->activeSelf();
+        return false;
+    };
+    EXPECT_FALSE(question());
+    // Escape or controller B cancels it; nothing moves behind it meanwhile.
+    press(platform::Key::Escape);
+    EXPECT_TRUE(question());
+    EXPECT_EQ(focusedInMenu(engine), "Yes");
+    press(platform::Key::Down);
+    EXPECT_EQ(focusedInMenu(engine), "No");
+    press(platform::Key::Escape);
+    EXPECT_FALSE(question());
+    EXPECT_EQ(focusedInMenu(engine), content::StreamData::T("mode.story"));
+    padPress(platform::PadButton::East);
+    EXPECT_TRUE(question());
+    padPress(platform::PadButton::East);
+    EXPECT_FALSE(question());
+    // Enter on "Cancel" closes it; Enter on "Quit" asks the host to end the program.
+    press(platform::Key::Escape);
+    press(platform::Key::Right);
+    press(platform::Key::Return);
+    EXPECT_FALSE(question());
+    EXPECT_FALSE(engine.quitRequested());
+    EXPECT_EQ(engine.scene().name(), "LevelSelector");
+    press(platform::Key::Escape);
+    press(platform::Key::Return);
+    EXPECT_TRUE(engine.quitRequested());
 }
 
 TEST_F(ScreensTest, TheClosingScenesReturnToTheMenu) {

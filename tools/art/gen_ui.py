@@ -150,6 +150,12 @@ def panels(root):
     s.rect(6, 46, 52, 9, rx=4.5, fill="#000000", fill_opacity=0.06)
     s.save(root, "ui/button.svg")
 
+    # The keyboard and controller focus: a glowing outline drawn just around a button or row.
+    s = SVG()
+    s.rect(2.5, 2.5, 59, 59, rx=13, fill="none", stroke=CYAN, stroke_opacity=0.28, stroke_width=4)
+    s.rect(3.5, 3.5, 57, 57, rx=12, fill="none", stroke=CYAN_PALE, stroke_opacity=0.95, stroke_width=1.8)
+    s.save(root, "ui/focus_ring.svg")
+
     s = SVG(256, 64)
     shape = pts_path([(30, 8), (226, 8), (238, 32), (226, 56), (30, 56), (18, 32)])
     tails = [pts_path([(0, 18), (22, 18), (22, 46), (0, 46), (7, 32)]), pts_path([(256, 18), (234, 18), (234, 46), (256, 46), (249, 32)])]
