@@ -211,11 +211,11 @@ ResultScreens buildResultScreens(GameObject& canvas) {
     GameObject& banner = widget(paradox, "banner", {0.5f, 0}, {0, 170}, {380, 176});
     banner.addComponent<UIImage>().sprite = Sprite{"ui/banner.svg"};
     banner.getComponent<UIImage>()->color = style::PARADOX;
-    picture(banner, "emblem", {0, 64}, {84, 84}, "ui/paradox.svg");
-    auto& word = label(banner, "title", {0, 16}, {340, 40}, 30, true, style::TEXT);
+    picture(banner, "emblem", {0, 74}, {84, 84}, "ui/paradox.svg");
+    auto& word = label(banner, "title", {0, 10}, {340, 40}, 30, true, style::TEXT);
     word.text = translated("ui.paradox", "Paradox!");
-    auto& reason = label(banner, "reason", {0, -16}, {320, 24}, 16, false, style::TEXT);
-    auto& hint = label(banner, "hint", {0, -40}, {290, 22}, 13, false, style::TEXT_DIM);
+    auto& reason = label(banner, "reason", {0, -20}, {320, 24}, 16, false, style::TEXT);
+    auto& hint = label(banner, "hint", {0, -50}, {290, 34}, 13, false, style::TEXT_DIM);
     hint.text = translated("ui.paradoxHint", "Tap or press a key to try again.");
     auto& tint = paradox.addComponent<UIImage>();
     tint.sprite = Sprite{"ui/vignette.svg"};
