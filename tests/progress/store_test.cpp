@@ -76,7 +76,7 @@ TEST_F(StoreTest, CloseCommitsWhatWasWrittenAndADamagedFileIsSetAside) {
     EXPECT_FALSE(Preferences::hasKey("a"));
     Preferences::setInt("b", 3);
     EXPECT_TRUE(Preferences::flush());
-    EXPECT_TRUE(fs::exists(file + ".corrupt"));
+    EXPECT_TRUE(fs::exists(file + ".corrupt.1"));
     EXPECT_TRUE(log.contains(LogLevel::Error, "damaged"));
     reopen();
     EXPECT_EQ(Preferences::getInt("b", 0), 3);
