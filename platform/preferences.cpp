@@ -38,7 +38,8 @@ struct Store {
     bool isOpen = false;
     bool explicitFile = false;  // opened by open(), not by first use
     std::string dataRoot;       // the data folder the store was opened for
-    std::string file;
+    std::string file;    // the database open now
+    std::string wanted;  // the file the store is for; empty for a store in memory by choice
     sqlite3* db = nullptr;
     sqlite3_stmt* select = nullptr;
     int busyTimeoutMs = Preferences::DEFAULT_BUSY_TIMEOUT_MS;
@@ -73,8 +74,10 @@ void restrictToOwner(const std::string& file) {
         if (fd >= 0) ::close(fd);
     }
     for (const std::string& f : {file, file + "-journal"}) {
-        const fs::perms p = fs::status(f, ec).permissions();
-        if (ec || (p & (fs::perms::group_all | fs::perms::others_all)) == fs::perms::none) continue;
+        const fs::file_status st = fs::status(f, ec);
+        if (ec || !fs::is_regular_file(st)) continue;
+        if ((st.permissions() & (fs::perms::group_all | fs::perms::others_all)) == fs::perms::none)
+            continue;
         fs::permissions(f, OWNER_ONLY, fs::perm_options::replace, ec);
         if (ec) log::warning("Preferences: cannot restrict {} to its owner: {}", f, ec.message());
     }
@@ -200,7 +203,7 @@ bool prepareSelect(Store& s) {
 
 // Sets a damaged file aside (with its journal) and starts a new one holding every value that
 // could still be read. The writes not yet flushed stay pending.
-void mend(Store& s, const std::string& file) {
+void mend(Store& s, std::string file) {
     auto rows = salvage(file);
     closeFile(s);
     const std::string copy = corruptName(file);
@@ -224,6 +227,7 @@ void mend(Store& s, const std::string& file) {
 }
 
 void openFile(Store& s, const std::string& file) {
+    s.wanted = file;
     Files::makeDirectories(fs::path(file).parent_path().string());
     int code = SQLITE_OK;
     s.db = openDatabase(file, s.busyTimeoutMs, code);
@@ -237,10 +241,19 @@ void openFile(Store& s, const std::string& file) {
     s.file = file;
 }
 
+// Whether the store can be used: in memory by choice, or its file open (opened again now
+// when an earlier open failed, for instance while another process held it locked).
+bool reopen(Store& s) {
+    if (s.db != nullptr || s.wanted.empty()) return true;
+    openFile(s, s.wanted);
+    return s.db != nullptr;
+}
+
 // One stored value; nothing when absent. Throws PreferencesReadError when the read fails; a
 // read that finds corruption mends the store and reads again.
 std::optional<Value> readStored(Store& s, std::string_view key) {
     for (int attempt = 0;; ++attempt) {
+        if (!reopen(s)) throw PreferencesReadError("Preferences: cannot open " + s.wanted);
         if (s.db == nullptr) return std::nullopt;
         sqlite3_stmt* st = s.select;
         sqlite3_reset(st);
@@ -328,10 +341,12 @@ bool commitPending(Store& s, int& code) {
 
 bool hasDatabase(const Store& s) { return s.db != nullptr; }
 
-// Commits the pending writes to the database; with none open they stay as the store.
+// Commits the pending writes to the database; in memory they are the store. False when the
+// file could not be opened or the commit failed: the writes stay pending.
 bool flushStore(Store& s) {
-    if (!hasDatabase(s)) return true;
     if (s.pending.empty() && !s.clearAll) return true;
+    if (!reopen(s)) return false;
+    if (!hasDatabase(s)) return true;
     int code = SQLITE_OK;
     if (!commitPending(s, code)) {
         // A damaged database is set aside and the writes go to the mended one.
@@ -347,9 +362,10 @@ bool flushStore(Store& s) {
 
 void shut(Store& s) {
     if (!s.isOpen) return;
-    if (!flushStore(s) && hasDatabase(s))
+    if (!flushStore(s))
         log::error("Preferences: values written since the last flush are lost");
     closeFile(s);
+    s.wanted.clear();
     s.pending.clear();
     s.clearAll = false;
     s.isOpen = false;
