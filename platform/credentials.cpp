@@ -7,7 +7,6 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,7 +65,8 @@ std::optional<DeviceKey> randomKey() {
 // a power cut leaves the old key file or the new one, never an empty one.
 bool writeKeyFile(const std::string& file, const DeviceKey& key) {
     const std::string temp = file + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
     size_t done = 0;
@@ -86,7 +86,8 @@ bool writeKeyFile(const std::string& file, const DeviceKey& key) {
     }
 #ifndef __EMSCRIPTEN__
     const std::string folder = fs::path(file).parent_path().string();
-    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
@@ -135,7 +136,14 @@ const SecretSchema* keySchema() {
         "org.zelvane.DeviceKey",
         SECRET_SCHEMA_NONE,
         {{"folder", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr};
     return &schema;
 }
 
@@ -198,9 +206,9 @@ std::optional<DeviceKey> lookupSecret(const std::string& folder, bool& reachable
 bool storeSecret(const std::string& folder, const DeviceKey& key) {
     GError* error = nullptr;
     std::string hex = toHex(key);
-    const gboolean ok = secret_password_store_sync(
-        keySchema(), SECRET_COLLECTION_DEFAULT, "Zelvane device key", hex.c_str(), nullptr, &error,
-        "folder", folder.c_str(), nullptr);
+    const gboolean ok =
+        secret_password_store_sync(keySchema(), SECRET_COLLECTION_DEFAULT, "Zelvane device key",
+                                   hex.c_str(), nullptr, &error, "folder", folder.c_str(), nullptr);
     OPENSSL_cleanse(hex.data(), hex.size());
     if (error != nullptr) {
         log::warning("Credentials: the Secret Service cannot keep the device key ({})",

@@ -8,6 +8,7 @@
 #include "platform/preferences.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,8 +18,6 @@
 #include <system_error>
 #include <variant>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "platform/files.h"
 #include "platform/log.h"
@@ -38,8 +37,8 @@ struct Store {
     bool isOpen = false;
     bool explicitFile = false;  // opened by open(), not by first use
     std::string dataRoot;       // the data folder the store was opened for
-    std::string file;    // the database open now
-    std::string wanted;  // the file the store is for; empty for a store in memory by choice
+    std::string file;           // the database open now
+    std::string wanted;         // the file the store is for; empty for a store in memory by choice
     sqlite3* db = nullptr;
     sqlite3_stmt* select = nullptr;
     int busyTimeoutMs = Preferences::DEFAULT_BUSY_TIMEOUT_MS;
@@ -261,8 +260,8 @@ std::optional<Value> readStored(Store& s, std::string_view key) {
         std::optional<Value> out;
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) out = columnValue(st, 0);
-        const std::string problem = rc == SQLITE_ROW || rc == SQLITE_DONE ? std::string()
-                                                                          : sqlite3_errmsg(s.db);
+        const std::string problem =
+            rc == SQLITE_ROW || rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(s.db);
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
         if (problem.empty()) return out;
@@ -279,18 +278,21 @@ bool bindValue(sqlite3_stmt* st, int index, const Value& v) {
     if (const auto* text = std::get_if<std::string>(&v))
         return sqlite3_bind_text(st, index, text->data(), static_cast<int>(text->size()),
                                  SQLITE_STATIC) == SQLITE_OK;
-    if (const auto* i = std::get_if<long long>(&v)) return sqlite3_bind_int64(st, index, *i) == SQLITE_OK;
+    if (const auto* i = std::get_if<long long>(&v))
+        return sqlite3_bind_int64(st, index, *i) == SQLITE_OK;
     return sqlite3_bind_double(st, index, std::get<double>(v)) == SQLITE_OK;
 }
 
 bool insertRows(sqlite3* db, const std::map<std::string, Value, std::less<>>& rows) {
     if (!exec(db, "BEGIN IMMEDIATE")) return false;
     sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO preferences(key, value) VALUES(?1, ?2)",
-                                 -1, &st, nullptr) == SQLITE_OK;
+    bool ok =
+        sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO preferences(key, value) VALUES(?1, ?2)", -1,
+                           &st, nullptr) == SQLITE_OK;
     for (auto it = rows.begin(); ok && it != rows.end(); ++it) {
         sqlite3_reset(st);
-        sqlite3_bind_text(st, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 1, it->first.data(), static_cast<int>(it->first.size()),
+                          SQLITE_STATIC);
         ok = bindValue(st, 2, it->second) && sqlite3_step(st) == SQLITE_DONE;
     }
     sqlite3_finalize(st);
@@ -362,8 +364,7 @@ bool flushStore(Store& s) {
 
 void shut(Store& s) {
     if (!s.isOpen) return;
-    if (!flushStore(s))
-        log::error("Preferences: values written since the last flush are lost");
+    if (!flushStore(s)) log::error("Preferences: values written since the last flush are lost");
     closeFile(s);
     s.wanted.clear();
     s.pending.clear();

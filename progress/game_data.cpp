@@ -136,12 +136,10 @@ bool GameData::noteFlush(bool ok) {
 void GameData::noteReadFailed() { storeProblem_ = StoreProblem::notRead; }
 
 Promise<void> GameData::noteResult(Promise<void> result) {
-    return result
-        .then([] { resultStored_ = true; })
-        .catchError([](const platform::Error& e) {
-            if (isStoreFailure(e)) resultStored_ = false;
-            std::rethrow_exception(e);
-        });
+    return result.then([] { resultStored_ = true; }).catchError([](const platform::Error& e) {
+        if (isStoreFailure(e)) resultStored_ = false;
+        std::rethrow_exception(e);
+    });
 }
 
 // --- the progress record ------------------------------------------------------------------------
@@ -241,9 +239,8 @@ HolderPtr GameData::createDataHolderFromLegacy(const std::vector<std::string>& l
     d.globalTurnCount = Preferences::readInt(LEGACY_TURN_COUNT).value_or(0);
     for (const auto& level : levelsData) {
         const int position = StreamData::getLevelIdx(levelPaths, level.path);
-        d.score[level.id] =
-            Preferences::readInt(fmt::format("{}{}", LEGACY_SCORE_PREFIX, position))
-                .value_or(NO_SCORE);
+        d.score[level.id] = Preferences::readInt(fmt::format("{}{}", LEGACY_SCORE_PREFIX, position))
+                                .value_or(NO_SCORE);
     }
     return holder;
 }
@@ -541,19 +538,21 @@ Promise<void> GameData::endLevel(GameMode mode, int levelIdx, const std::string&
                                  int turnCount, std::function<void(PersistentData&)> alsoStore) {
     // Every change of the win on one read of the record, then one write: a failure stores
     // none of them, never the best level without the score.
-    Promise<void> stored = Get(true).then([mode, levelIdx, levelId, turnCount,
-                                           alsoStore](const HolderPtr& record) {
-        PersistentData& d = dataOf(record);
-        bool changed = false;
-        if (!applyBestLevel(d, mode, levelIdx, changed))
-            return Promise<HolderPtr>::rejected(noBestLevel(mode));
-        d.globalTurnCount = addClamped(d.globalTurnCount, turnCount);
-        turnCount_ = d.globalTurnCount;
-        const bool better = turnCount < getScore(*record, levelId);
-        if (better) d.score[levelId] = turnCount;
-        if (alsoStore) alsoStore(d);
-        return Persist(record, better);
-    }).then([](const HolderPtr&) {});
+    Promise<void> stored =
+        Get(true)
+            .then([mode, levelIdx, levelId, turnCount, alsoStore](const HolderPtr& record) {
+                PersistentData& d = dataOf(record);
+                bool changed = false;
+                if (!applyBestLevel(d, mode, levelIdx, changed))
+                    return Promise<HolderPtr>::rejected(noBestLevel(mode));
+                d.globalTurnCount = addClamped(d.globalTurnCount, turnCount);
+                turnCount_ = d.globalTurnCount;
+                const bool better = turnCount < getScore(*record, levelId);
+                if (better) d.score[levelId] = turnCount;
+                if (alsoStore) alsoStore(d);
+                return Persist(record, better);
+            })
+            .then([](const HolderPtr&) {});
     return noteResult(stored.catchError([](const platform::Error& e) {
         try {
             std::rethrow_exception(e);

@@ -5,10 +5,10 @@
 // transaction; there is no copy in memory: every operation reads it, changes it and writes it
 // back (the last write wins). A read that fails is a failure, never "no record": nothing is
 // written over a record that could not be read, and a text that does not parse is kept under
-// "serializedDataDamaged<N>" before anything replaces it. The small settings (language, editor options, the
-// on-screen input's position, the current mode) live under their own keys; the account's
-// token and activation secret in the protected credential storage. Run-time values shared by
-// the subsystems (current level, restarts, turn timing) are plain static fields.
+// "serializedDataDamaged<N>" before anything replaces it. The small settings (language, editor
+// options, the on-screen input's position, the current mode) live under their own keys; the
+// account's token and activation secret in the protected credential storage. Run-time values shared
+// by the subsystems (current level, restarts, turn timing) are plain static fields.
 //
 // The web service does not exist yet: uploads of Persist and server reads of Get have no
 // effect until it does (a record is then only stored on the device).

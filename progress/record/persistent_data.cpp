@@ -306,7 +306,9 @@ void appendString(std::string& out, std::string_view s) {
     out += Json(std::string(s)).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void appendInt(std::string& out, std::int32_t v) { fmt::format_to(std::back_inserter(out), "{}", v); }
+void appendInt(std::string& out, std::int32_t v) {
+    fmt::format_to(std::back_inserter(out), "{}", v);
+}
 
 void appendMap(std::string& out, const std::map<std::string, std::int32_t>& m) {
     out += '{';
