@@ -27,29 +27,19 @@ constexpr int START_FRAMES = 1200;
 Key keyFor(char move, int hero, int heroes) {
     if (heroes < 2 || hero == 1) {
         switch (move) {
-            case 'U':
-                return Key::Up;
-            case 'R':
-                return Key::Right;
-            case 'D':
-                return Key::Down;
-            case 'L':
-                return Key::Left;
-            default:
-                return heroes < 2 ? Key::Space : Key::Return;
+            case 'U': return Key::Up;
+            case 'R': return Key::Right;
+            case 'D': return Key::Down;
+            case 'L': return Key::Left;
+            default: return heroes < 2 ? Key::Space : Key::Return;
         }
     }
     switch (move) {
-        case 'U':
-            return Key::W;
-        case 'R':
-            return Key::D;
-        case 'D':
-            return Key::S;
-        case 'L':
-            return Key::A;
-        default:
-            return Key::Space;
+        case 'U': return Key::W;
+        case 'R': return Key::D;
+        case 'D': return Key::S;
+        case 'L': return Key::A;
+        default: return Key::Space;
     }
 }
 
@@ -75,8 +65,9 @@ std::optional<std::string> parseMoves(std::string_view text, std::string& error)
         if (c != 'U' && c != 'R' && c != 'D' && c != 'L' && c != 'W') {
             // A byte that would garble the terminal is shown by its code.
             const auto byte = static_cast<unsigned char>(c);
-            const std::string shown =
-                byte < 0x20 || byte >= 0x7f ? fmt::format("\\x{:02x}", byte) : std::string(1, c);
+            const std::string shown = byte < 0x20 || byte >= 0x7f
+                                          ? fmt::format("\\x{:02x}", byte)
+                                          : std::string(1, c);
             error = fmt::format("'{}' is not a move (moves are U, R, D, L and W)", shown);
             return std::nullopt;
         }
@@ -146,12 +137,9 @@ int MoveReplay::exitStatus(platform::Engine& e) const {
     if (neverStarted_) return 65;  // the level's data could not be set up
     const bool stored = progress::GameData::resultStored();
     switch (outcome(e)) {
-        case Outcome::Won:
-            return stored ? 0 : EXIT_NOT_STORED;
-        case Outcome::Lost:
-            return stored ? 1 : EXIT_NOT_STORED;
-        case Outcome::Playing:
-            return 2;
+        case Outcome::Won: return stored ? 0 : EXIT_NOT_STORED;
+        case Outcome::Lost: return stored ? 1 : EXIT_NOT_STORED;
+        case Outcome::Playing: return 2;
     }
     return 2;
 }
@@ -167,9 +155,7 @@ std::string MoveReplay::report(platform::Engine& e) const {
         turns = rules->endTurn >= 0 ? rules->endTurn : rules->turnCount;
         const engine::SpotterInfo& s = rules->lastSpotter;
         if (rules->IsLost() && s.kind == engine::SpotterInfo::Kind::Echo)
-            spotter =
-                fmt::format(", \"spotter\": {{\"kind\": \"echo\", \"player\": {}, \"index\": {}}}",
-                            s.player, s.index);
+            spotter = fmt::format(", \"spotter\": {{\"kind\": \"echo\", \"player\": {}, \"index\": {}}}", s.player, s.index);
         else if (rules->IsLost() && s.kind == engine::SpotterInfo::Kind::DocM)
             spotter = fmt::format(", \"spotter\": {{\"kind\": \"docm\", \"index\": {}}}", s.index);
         keys = rules->KeysTaken();
@@ -186,8 +172,7 @@ std::string MoveReplay::report(platform::Engine& e) const {
     return fmt::format(
         "{{\"outcome\": \"{}\", \"turns\": {}, \"heroes\": [{}], \"keysTaken\": {}, "
         "\"remainingCollectibles\": {}, \"echoes\": [{}, {}]{}}}",
-        neverStarted_ ? "not started" : names[static_cast<int>(outcome(e))], turns, heroes, keys,
-        remaining, echoes[0], echoes[1], spotter);
+        neverStarted_ ? "not started" : names[static_cast<int>(outcome(e))], turns, heroes, keys, remaining, echoes[0], echoes[1], spotter);
 }
 
 }  // namespace zelvane::app

@@ -10,10 +10,10 @@
 
 #include <array>
 #include <optional>
-#include <string>
-#include <string_view>
 
 #include "platform/object.h"
+#include <string>
+#include <string_view>
 
 namespace zelvane::platform {
 class Engine;
@@ -21,7 +21,7 @@ class Engine;
 namespace zelvane::engine {
 class GameRules;
 class Move;
-}  // namespace zelvane::engine
+}
 
 namespace zelvane::app {
 
@@ -40,8 +40,7 @@ class MoveReplay {
 public:
     enum class Outcome { Won, Lost, Playing };
 
-    MoveReplay(std::string moves1, std::string moves2)
-        : moves_{std::move(moves1), std::move(moves2)} {}
+    MoveReplay(std::string moves1, std::string moves2) : moves_{std::move(moves1), std::move(moves2)} {}
 
     // Presses and releases keys for this frame; call after Input::newFrame, before the frame
     // runs, with the frame's time step.
@@ -64,7 +63,7 @@ private:
 
     mutable platform::Ref<engine::GameRules> rules_;  // found once, in the play scene
     std::array<std::string, 2> moves_;
-    size_t next_ = 0;  // index of the next move (both heroes step together)
+    size_t next_ = 0;             // index of the next move (both heroes step together)
     bool holding_ = false;
     int turnAtPress_ = 0;
     int heldFrames_ = 0;
