@@ -103,6 +103,9 @@ sqlite3* openDatabase(const std::string& file, int busyTimeoutMs, int& code) {
         // system lacks, and one database file to carry around.
         code = sqlite3_exec(db,
                             "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+                            // A large record (100,000 scores: 3 MB, twice) is read back from
+                            // memory after its own write; pages are only held once used.
+                            "PRAGMA cache_size=-32768; PRAGMA mmap_size=67108864;"
                             "CREATE TABLE IF NOT EXISTS preferences("
                             "key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;",
                             nullptr, nullptr, nullptr);

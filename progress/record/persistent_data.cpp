@@ -5,7 +5,9 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -64,7 +66,7 @@ public:
     bool number_unsigned(Json::number_unsigned_t v) {
         if (want_ == Want::Int || want_ == Want::MapInt) {
             if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-                fail(path_, "integer out of range");
+                fail(path(), "integer out of range");
             return integer(static_cast<std::int64_t>(v));
         }
         return scalar(Token::Number);
@@ -73,7 +75,7 @@ public:
         if (want_ == Want::Int || want_ == Want::MapInt) {
             if (std::floor(d) != d || d < std::numeric_limits<std::int32_t>::min() ||
                 d > std::numeric_limits<std::int32_t>::max())
-                fail(path_, fmt::format("expected an integer, got {}", d));
+                fail(path(), fmt::format("expected an integer, got {}", d));
             return integer(static_cast<std::int64_t>(d));
         }
         return scalar(Token::Number);
@@ -82,7 +84,7 @@ public:
         switch (want_) {
             case Want::Date: {
                 const auto date = DateTime::parse(text);
-                if (!date) fail(path_, "not a date: " + text);
+                if (!date) fail(path(), "not a date: " + text);
                 txn_.date = date->toLocal();
                 break;
             }
@@ -157,7 +159,8 @@ public:
             case Ctx::IntMap:
             case Ctx::KeyMap:
                 mapKey_ = std::move(k);
-                path_ = fmt::format("data.{}.{}", mapName_, mapKey_);
+                entry_ = true;
+                suffix_.clear();
                 want_ = stack_.back() == Ctx::IntMap ? Want::MapInt : Want::Txn;
                 break;
             case Ctx::Txn:
@@ -195,6 +198,7 @@ private:
                 d.*m.field = fresh.*m.field;
                 intSlot_ = &(d.*m.field);
                 path_ = "data." + k;
+                entry_ = false;
                 want_ = Want::Int;
                 return;
             }
@@ -203,18 +207,19 @@ private:
             intMap_->clear();
             mapName_ = k;
             path_ = "data." + k;
+            entry_ = false;
             want_ = Want::IntMap;
         } else if (k == "acquiredKeys" || k == "consumedKeys") {
             keyMap_ = k == "acquiredKeys" ? &d.acquiredKeys : &d.consumedKeys;
             keyMap_->clear();
             mapName_ = k;
             path_ = "data." + k;
+            entry_ = false;
             want_ = Want::KeyMap;
         }
     }
 
     void txnMember(const std::string& k) {
-        const std::string base = fmt::format("data.{}.{}", mapName_, mapKey_);
         if (k == "date") {
             txn_.date = DateTime{}.toLocal();
             want_ = Want::Date;
@@ -228,15 +233,17 @@ private:
         } else {
             return;
         }
-        path_ = base + "." + k;
+        entry_ = true;
+        suffix_ = "." + k;
     }
 
     bool integer(std::int64_t v) {
         if (want_ == Want::Int) {
-            *intSlot_ = checkedInt(v, path_);
+            *intSlot_ = checkedInt(v, path());
         } else if (want_ == Want::MapInt) {
             // Keys come in order in the game's own text: the hint makes each insertion constant.
-            intMap_->insert_or_assign(intMap_->end(), mapKey_, checkedInt(v, path_));
+            const std::int32_t value = checkedInt(v, path());
+            intMap_->emplace_hint(intMap_->end(), std::move(mapKey_), value)->second = value;
         } else {
             return scalar(Token::Number);
         }
@@ -263,13 +270,13 @@ private:
                 fail("record.data", std::string("expected an object, got ") + kind(t));
             case Want::Int:
             case Want::MapInt:
-                fail(path_, std::string("expected an integer, got ") + kind(t));
+                fail(path(), std::string("expected an integer, got ") + kind(t));
             case Want::Date:
-                fail(path_, std::string("expected a date text, got ") + kind(t));
+                fail(path(), std::string("expected a date text, got ") + kind(t));
             case Want::Device:
-                fail(path_, std::string("expected a string, got ") + kind(t));
+                fail(path(), std::string("expected a string, got ") + kind(t));
             default:
-                fail(path_, std::string("expected an object, got ") + kind(t));
+                fail(path(), std::string("expected an object, got ") + kind(t));
         }
     }
 
@@ -280,12 +287,112 @@ private:
 
     std::vector<Ctx> stack_;
     Want want_ = Want::Root;
-    std::string path_;  // the member the next value belongs to, for messages
+    // The member the next value belongs to, for messages: data.<map>.<key><suffix> for a map
+    // entry or a member of one (built only when needed), else path_.
+    std::string path() const {
+        return entry_ ? fmt::format("data.{}.{}{}", mapName_, mapKey_, suffix_) : path_;
+    }
+    bool entry_ = false;
+    std::string path_, suffix_;
     std::int32_t* intSlot_ = nullptr;
     std::map<std::string, std::int32_t>* intMap_ = nullptr;
     std::map<std::string, KeyTransaction>* keyMap_ = nullptr;
     std::string mapName_, mapKey_;
     KeyTransaction txn_;
+};
+
+// Reads the game's own form of the record: compact, members in their order, keys and texts
+// of plain printable ASCII, integers in 32 bits. Most of the time of a large record goes to
+// the JSON library's character-by-character scan; this reads the same text several times
+// faster. Anything else (spaces, escapes, other members, a wrong value) answers false and the
+// full reader takes over, with its messages.
+class CanonicalReader {
+public:
+    explicit CanonicalReader(std::string_view text) : p_(text.data()), end_(p_ + text.size()) {}
+
+    bool read(PersistentDataHolder& holder) {
+        if (literal(R"({"data":null})")) return p_ == end_;
+        if (!literal(R"({"data":{"score":)")) return false;
+        PersistentData& d = holder.data.emplace();
+        return intMap(d.score) && literal(R"(,"bestStoryLevelIdx":)") &&
+               integer(d.bestStoryLevelIdx) && literal(R"(,"globalTurnCount":)") &&
+               integer(d.globalTurnCount) && literal(R"(,"acquiredKeys":)") &&
+               keyMap(d.acquiredKeys) && literal(R"(,"consumedKeys":)") && keyMap(d.consumedKeys) &&
+               literal(R"(,"stat":)") && intMap(d.stat) &&
+               literal(R"(,"lastChallengeLevelIdx":)") && integer(d.lastChallengeLevelIdx) &&
+               literal(R"(,"lastMultiLevelIdx":)") && integer(d.lastMultiLevelIdx) &&
+               literal("}}") && p_ == end_;
+    }
+
+private:
+    bool literal(std::string_view s) {
+        if (static_cast<size_t>(end_ - p_) < s.size() || std::memcmp(p_, s.data(), s.size()) != 0)
+            return false;
+        p_ += s.size();
+        return true;
+    }
+    bool plainString(std::string& out) {
+        if (p_ == end_ || *p_ != '"') return false;
+        const char* start = ++p_;
+        while (p_ != end_ && *p_ != '"') {
+            const char c = *p_;
+            if (c < 0x20 || c > 0x7E || c == '\\') return false;
+            ++p_;
+        }
+        if (p_ == end_) return false;
+        out.assign(start, static_cast<size_t>(p_ - start));
+        ++p_;
+        return true;
+    }
+    bool integer(std::int32_t& out) {
+        const bool negative = p_ != end_ && *p_ == '-';
+        if (negative) ++p_;
+        if (p_ == end_ || *p_ < '0' || *p_ > '9') return false;
+        if (*p_ == '0' && p_ + 1 != end_ && p_[1] >= '0' && p_[1] <= '9') return false;
+        std::int64_t v = 0;
+        int digits = 0;
+        while (p_ != end_ && *p_ >= '0' && *p_ <= '9') {
+            if (++digits > 10) return false;
+            v = v * 10 + (*p_++ - '0');
+        }
+        if (p_ != end_ && (*p_ == '.' || *p_ == 'e' || *p_ == 'E')) return false;
+        if (negative) v = -v;
+        if (v < std::numeric_limits<std::int32_t>::min() ||
+            v > std::numeric_limits<std::int32_t>::max())
+            return false;
+        out = static_cast<std::int32_t>(v);
+        return true;
+    }
+    bool intMap(std::map<std::string, std::int32_t>& m) {
+        if (!literal("{")) return false;
+        if (literal("}")) return true;
+        do {
+            std::int32_t v = 0;
+            if (!plainString(key_) || !literal(":") || !integer(v)) return false;
+            m.emplace_hint(m.end(), std::move(key_), v)->second = v;
+        } while (literal(","));
+        return literal("}");
+    }
+    bool keyMap(std::map<std::string, KeyTransaction>& m) {
+        if (!literal("{")) return false;
+        if (literal("}")) return true;
+        do {
+            KeyTransaction t;
+            std::string date;
+            if (!plainString(key_) || !literal(R"(:{"date":)") || !plainString(date)) return false;
+            const auto parsed = DateTime::parse(date);
+            if (!parsed || !literal(R"(,"device":)") || !plainString(t.device) ||
+                !literal(R"(,"amount":)") || !integer(t.amount) || !literal("}"))
+                return false;
+            t.date = parsed->toLocal();
+            m.insert_or_assign(m.end(), std::move(key_), std::move(t));
+        } while (literal(","));
+        return literal("}");
+    }
+
+    const char* p_;
+    const char* end_;
+    std::string key_;
 };
 
 // Appends a JSON string: plain printable ASCII as it is, anything else through the JSON
@@ -307,7 +414,9 @@ void appendString(std::string& out, std::string_view s) {
 }
 
 void appendInt(std::string& out, std::int32_t v) {
-    fmt::format_to(std::back_inserter(out), "{}", v);
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    out.append(digits, static_cast<size_t>(end - digits));
 }
 
 void appendMap(std::string& out, const std::map<std::string, std::int32_t>& m) {
@@ -384,6 +493,10 @@ std::string toJson(const PersistentDataHolder& holder) {
 }
 
 PersistentDataHolder holderFromJson(std::string_view text) {
+    {
+        PersistentDataHolder holder;
+        if (CanonicalReader(text).read(holder)) return holder;
+    }
     RecordReader reader;
     Json::sax_parse(text.begin(), text.end(), &reader);
     return std::move(reader.holder);
