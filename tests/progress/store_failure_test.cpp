@@ -9,7 +9,9 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
+#include "platform/render/canvas.h"
 #include "progress/game_data.h"
+#include "progress/store_problem_notice.h"
 #include "tests/content/content_fixture.h"
 #include "tests/progress/second_connection.h"
 
@@ -78,6 +80,34 @@ TEST_F(StoreFailureTest, AReadThatFailsIsReportedAndNeverWritesOverTheRecord) {
     EXPECT_EQ(after.score.size(), 5u);
     EXPECT_EQ(after.bestStoryLevelIdx, 6);
     EXPECT_EQ(after.globalTurnCount, 82);
+}
+
+TEST_F(StoreFailureTest, ThePlayerIsToldUntilAWriteSucceedsAgain) {
+    platform::Engine engine;
+    platform::UIText* text = nullptr;
+    engine.registerScene("Game", [&](platform::Engine& e, platform::Scene&) {
+        platform::GameObject& o = e.createObject("StoreProblem");
+        text = &o.addComponent<platform::UIText>();
+        o.addComponent<progress::StoreProblemNotice>().text = text;
+    });
+    engine.loadSceneNow("Game");
+    engine.runFrame(1 / 60.f);
+    EXPECT_EQ(text->text, "");
+    SecondConnection other(file());
+    other.lockAll();
+    platform::LogCapture log;
+    EXPECT_NE(rejection(GameData::Get(false)), "");
+    engine.runFrame(1 / 60.f);
+    EXPECT_EQ(text->text, "The progress could not be read");
+    other.release();
+    other.lockWrites();
+    EXPECT_FALSE(GameData::setAutoSave(true));
+    engine.runFrame(1 / 60.f);
+    EXPECT_EQ(text->text, "The progress could not be saved on this device");
+    other.release();
+    await(GameData::endLevel(GameMode::story, 1, "levels.story.s0", 3));
+    engine.runFrame(1 / 60.f);
+    EXPECT_EQ(text->text, "");
 }
 
 TEST_F(StoreFailureTest, AWinIsStoredWholeOrNotAtAll) {

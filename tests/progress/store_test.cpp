@@ -251,6 +251,20 @@ TEST_F(StoreTest, SecretsAreEncryptedBoundToTheirKeyAndUnderAnOwnerOnlyDeviceKey
     EXPECT_FALSE(Preferences::hasKey(Credentials::storageKey("token")));
 }
 
+TEST_F(StoreTest, WithoutAReachableSecretServiceTheDeviceKeyIsAFile) {
+    // A session bus that answers nobody: the lookup fails and the file is used.
+    const char* saved = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string before = saved != nullptr ? saved : "";
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dir / "no-bus").string()).c_str(), 1);
+    Files::configure(ZELVANE_ASSET_DIR, (dir / "bus").string());
+    LogCapture log;
+    Credentials::set("token", "abc");
+    EXPECT_EQ(Credentials::get("token").value_or(""), "abc");
+    EXPECT_TRUE(fs::exists(dir / "bus" / Credentials::KEY_FILE));
+    setenv("DBUS_SESSION_BUS_ADDRESS", before.c_str(), 1);
+    Files::configure(ZELVANE_ASSET_DIR, dir.string());
+}
+
 TEST_F(StoreTest, AnotherDevicesKeyCannotReadTheSecrets) {
     Credentials::set("token", "abc");
     EXPECT_TRUE(Preferences::flush());
