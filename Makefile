@@ -20,6 +20,7 @@ bench: release
 	./build/release/bin/bench_level_parse
 	./build/release/bin/bench_play
 	./build/release/bin/bench_boot
+	./build/release/bin/bench_progress
 
 clean:
 	rm -rf build

@@ -383,6 +383,11 @@ struct App::Impl {
         std::printf("%s\n", replay->report(engine).c_str());
         std::fflush(stdout);
         status = replay->exitStatus(engine);
+        if (status == EXIT_NOT_STORED) {
+            const std::string why =
+                progress::GameData::storeProblemText(progress::GameData::storeProblem());
+            fail("the result could not be stored on this device" + (why.empty() ? "" : ": " + why));
+        }
     }
 
 #ifdef __EMSCRIPTEN__

@@ -135,9 +135,10 @@ MoveReplay::Outcome MoveReplay::outcome(platform::Engine& e) const {
 
 int MoveReplay::exitStatus(platform::Engine& e) const {
     if (neverStarted_) return 65;  // the level's data could not be set up
+    const bool stored = progress::GameData::resultStored();
     switch (outcome(e)) {
-        case Outcome::Won: return 0;
-        case Outcome::Lost: return 1;
+        case Outcome::Won: return stored ? 0 : EXIT_NOT_STORED;
+        case Outcome::Lost: return stored ? 1 : EXIT_NOT_STORED;
         case Outcome::Playing: return 2;
     }
     return 2;

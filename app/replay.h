@@ -25,6 +25,10 @@ class Move;
 
 namespace zelvane::app {
 
+// The exit status of a replay that won or lost but whose result (the win, or the lost
+// attempt's turns) could not be stored on the device (sysexits' EX_IOERR).
+inline constexpr int EXIT_NOT_STORED = 74;
+
 // The move string without spaces, or nothing when it holds other characters (`error` says
 // which).
 std::optional<std::string> parseMoves(std::string_view text, std::string& error);
@@ -50,7 +54,8 @@ public:
     //  "echo", "player": p, "index": i} or {"kind": "docm", "index": i} (oldest first).
     // "turns" is the turn of the win or the loss once there is one.
     std::string report(platform::Engine& engine) const;
-    // 0 won, 1 lost, 2 still playing.
+    // 0 won, 1 lost, 2 still playing; EXIT_NOT_STORED for a result that could not be
+    // stored; 65 for a level that never started.
     int exitStatus(platform::Engine& engine) const;
 
 private:

@@ -21,6 +21,12 @@ find_package(SQLite3 REQUIRED)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 if(NOT EMSCRIPTEN)
   find_package(CURL REQUIRED)
+  # The device key in the desktop session's Secret Service (GNOME Keyring, KWallet) when the
+  # library is there; without it (and in the browser) the key lives in a file only.
+  find_package(PkgConfig)
+  if(PKG_CONFIG_FOUND)
+    pkg_check_modules(LIBSECRET IMPORTED_TARGET libsecret-1)
+  endif()
 endif()
 
 if(TARGET SDL2_image::SDL2_image)

@@ -127,6 +127,9 @@ void GameRules::StartLevel(GameObject& map) {
     Ref<GameRules> self(this);
     Ref<GameObject> mapRef(&map);
     GameData::Get(false)
+        // A record that cannot be read does not stop play (the player is told): the level
+        // plays as if no key had been earned in it.
+        .catchError(logError)
         .then([self, mapRef](const progress::HolderPtr& record) {
             if (!self || !mapRef) return;
             self->progressRecord = record;

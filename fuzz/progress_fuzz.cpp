@@ -113,6 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Store store;
     platform::LogCapture quiet;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    // Without a second copy, so that a text that does not read is rebuilt; the damaged text
+    // kept by the previous input goes.
+    Preferences::deleteKey(GameData::SERIALIZED_DATA_BACKUP);
+    const std::string damagedKey = std::string(GameData::SERIALIZED_DATA_DAMAGED) + "1";
+    Preferences::deleteKey(damagedKey);
     Preferences::setString(GameData::SERIALIZED_DATA, text);
 
     // The reader alone: a holder or a RecordFormatError, nothing else.
@@ -137,6 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(quiet.count(platform::LogLevel::Error) == 0);
         else
             check(quiet.contains(platform::LogLevel::Error, GameData::SERIALIZED_DATA));
+        // A text that did not read is kept, never only overwritten.
+        if (!direct && !text.empty()) check(Preferences::getString(damagedKey) == text);
     }
 
     for (const auto& line : quiet.lines())

@@ -3,15 +3,23 @@
 // name is the additional authenticated data, so a value moved to another key does not read.
 #include "platform/credentials.h"
 
+#include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <vector>
+
+#ifdef ZELVANE_HAVE_LIBSECRET
+#include <libsecret/secret.h>
+#endif
 
 #include "platform/files.h"
 #include "platform/log.h"
@@ -35,6 +43,7 @@ using DeviceKey = std::array<unsigned char, KEY_SIZE>;
 struct KeyCache {
     std::string root;  // data folder the key was read for
     std::optional<DeviceKey> key;
+    bool inSecretService = false;  // the key lives in the Secret Service, not in the file
 };
 
 KeyCache& keyCache() {
@@ -44,65 +53,215 @@ KeyCache& keyCache() {
 
 constexpr fs::perms OWNER_ONLY = fs::perms::owner_read | fs::perms::owner_write;
 
-// Writes a new random key; its file is restricted to the owner before the key goes in.
-std::optional<DeviceKey> createKey(const std::string& file) {
+std::optional<DeviceKey> randomKey() {
     DeviceKey key{};
-    if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
-        log::error("Credentials: no random bytes for a device key");
-        return std::nullopt;
-    }
+    if (RAND_bytes(key.data(), static_cast<int>(key.size())) == 1) return key;
+    log::error("Credentials: no random bytes for a device key");
+    return std::nullopt;
+}
+
+// Writes the key durably: into a temporary file restricted to the owner from its creation,
+// flushed to the disk, renamed over the key file, and the folder's entry flushed too, so that
+// a power cut leaves the old key file or the new one, never an empty one.
+bool writeKeyFile(const std::string& file, const DeviceKey& key) {
     const std::string temp = file + ".tmp";
-    std::error_code ec;
-    { std::ofstream(temp, std::ios::binary | std::ios::trunc); }
-    fs::permissions(temp, OWNER_ONLY, fs::perm_options::replace, ec);
-    bool ok = !ec;
-    if (ok) {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(key.data()),
-                  static_cast<std::streamsize>(key.size()));
-        out.flush();
-        ok = static_cast<bool>(out);
+    const int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    size_t done = 0;
+    while (ok && done < key.size()) {
+        const ssize_t n = ::write(fd, key.data() + done, key.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
     }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    std::error_code ec;
     if (ok) fs::rename(temp, file, ec);
     if (!ok || ec) {
-        log::error("Credentials: cannot write the device key {}", file);
         fs::remove(temp, ec);
-        OPENSSL_cleanse(key.data(), key.size());
+        return false;
+    }
+#ifndef __EMSCRIPTEN__
+    const std::string folder = fs::path(file).parent_path().string();
+    const int dir =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+#endif
+    Files::flush();
+    return true;
+}
+
+// A new random key in the key file; nothing when it cannot be written (logged).
+std::optional<DeviceKey> createKeyFile(const std::string& file) {
+    auto key = randomKey();
+    if (!key) return std::nullopt;
+    if (writeKeyFile(file, *key)) return key;
+    log::error("Credentials: cannot write the device key {}", file);
+    OPENSSL_cleanse(key->data(), key->size());
+    return std::nullopt;
+}
+
+// The key stored in the key file, when it holds one.
+std::optional<DeviceKey> readKeyFile(const std::string& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return std::nullopt;
+    const auto text = Files::readText(file);
+    if (!text || text->size() != KEY_SIZE) {
+        log::warning("Credentials: {} is not a device key; a new one replaces it", file);
         return std::nullopt;
     }
-    Files::flush();
+    const fs::perms p = fs::status(file, ec).permissions();
+    if (!ec && (p & (fs::perms::group_all | fs::perms::others_all)) != fs::perms::none) {
+        log::warning("Credentials: {} was readable by others; restricted to its owner", file);
+        fs::permissions(file, OWNER_ONLY, fs::perm_options::replace, ec);
+    }
+    DeviceKey key{};
+    std::copy(text->begin(), text->end(), reinterpret_cast<char*>(key.data()));
     return key;
 }
 
+#ifdef ZELVANE_HAVE_LIBSECRET
+// The desktop session's Secret Service (GNOME Keyring, KWallet): the device key of each data
+// folder is an item of the default collection, kept encrypted by the session's keyring and
+// away from the data folder. Asked only when a session bus is there (never in headless runs
+// or tests, which unset DBUS_SESSION_BUS_ADDRESS).
+const SecretSchema* keySchema() {
+    static const SecretSchema schema = {
+        "org.zelvane.DeviceKey",
+        SECRET_SCHEMA_NONE,
+        {{"folder", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr};
+    return &schema;
+}
+
+bool sessionHasSecretService() {
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    return bus != nullptr && bus[0] != '\0';
+}
+
+std::string folderId(const std::string& root) {
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(fs::absolute(root, ec), ec);
+    return ec ? root : p.string();
+}
+
+std::string toHex(const DeviceKey& key) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : key) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+// Looks the key up: the key, nothing when the service has none (`reachable` stays true), or
+// nothing with `reachable` false when the service cannot be asked.
+std::optional<DeviceKey> lookupSecret(const std::string& folder, bool& reachable) {
+    GError* error = nullptr;
+    gchar* text = secret_password_lookup_sync(keySchema(), nullptr, &error, "folder",
+                                              folder.c_str(), nullptr);
+    reachable = error == nullptr;
+    if (error != nullptr) {
+        log::info("Credentials: no Secret Service ({}); the device key is kept in a file",
+                  error->message);
+        g_error_free(error);
+        return std::nullopt;
+    }
+    if (text == nullptr) return std::nullopt;
+    std::optional<DeviceKey> key;
+    const std::string_view hex(text);
+    if (hex.size() == 2 * KEY_SIZE) {
+        DeviceKey k{};
+        bool ok = true;
+        for (size_t i = 0; i < KEY_SIZE && ok; ++i) {
+            auto nibble = [&ok](char c) -> int {
+                if (c >= '0' && c <= '9') return c - '0';
+                if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+                ok = false;
+                return 0;
+            };
+            k[i] = static_cast<unsigned char>(nibble(hex[2 * i]) * 16 + nibble(hex[2 * i + 1]));
+        }
+        if (ok) key = k;
+    }
+    secret_password_free(text);
+    if (!key) log::warning("Credentials: the Secret Service's device key is not one; ignored");
+    return key;
+}
+
+bool storeSecret(const std::string& folder, const DeviceKey& key) {
+    GError* error = nullptr;
+    std::string hex = toHex(key);
+    const gboolean ok =
+        secret_password_store_sync(keySchema(), SECRET_COLLECTION_DEFAULT, "Zelvane device key",
+                                   hex.c_str(), nullptr, &error, "folder", folder.c_str(), nullptr);
+    OPENSSL_cleanse(hex.data(), hex.size());
+    if (error != nullptr) {
+        log::warning("Credentials: the Secret Service cannot keep the device key ({})",
+                     error->message);
+        g_error_free(error);
+        return false;
+    }
+    return ok != FALSE;
+}
+
+// The key from the Secret Service: found there, or moved there from the key file (which then
+// goes), or created there. Nothing when the service cannot be used: the file is the fallback.
+std::optional<DeviceKey> keyFromSecretService(const std::string& root, const std::string& file) {
+    if (!sessionHasSecretService()) return std::nullopt;
+    const std::string folder = folderId(root);
+    bool reachable = false;
+    if (auto key = lookupSecret(folder, reachable)) return key;
+    if (!reachable) return std::nullopt;
+    std::optional<DeviceKey> key = readKeyFile(file);
+    const bool fromFile = key.has_value();
+    if (!key) key = randomKey();
+    if (!key || !storeSecret(folder, *key)) return fromFile ? key : std::nullopt;
+    if (fromFile) {
+        std::error_code ec;
+        fs::remove(file, ec);
+        log::info("Credentials: the device key moved from {} to the Secret Service", file);
+    }
+    return key;
+}
+#endif
+
 // The device key of the current data folder, read once per folder (and again if its file
-// went away), created when there is none.
+// went away), created when there is none: in the Secret Service when the session has one,
+// else in the key file.
 const DeviceKey* deviceKey() {
     KeyCache& c = keyCache();
     std::error_code ec;
-    if (c.key && c.root == Files::dataRoot() &&
-        fs::exists(Files::join(c.root, Credentials::KEY_FILE), ec))
+    const std::string file = Files::join(Files::dataRoot(), Credentials::KEY_FILE);
+    if (c.key && c.root == Files::dataRoot() && (c.inSecretService || fs::exists(file, ec)))
         return &*c.key;
     if (c.key) OPENSSL_cleanse(c.key->data(), c.key->size());
     c.key.reset();
+    c.inSecretService = false;
     c.root = Files::dataRoot();
-    const std::string file = Files::join(c.root, Credentials::KEY_FILE);
-    if (fs::exists(file, ec)) {
-        const auto text = Files::readText(file);
-        if (text && text->size() == KEY_SIZE) {
-            const fs::perms p = fs::status(file, ec).permissions();
-            if (!ec && (p & (fs::perms::group_all | fs::perms::others_all)) != fs::perms::none) {
-                log::warning("Credentials: {} was readable by others; restricted to its owner",
-                             file);
-                fs::permissions(file, OWNER_ONLY, fs::perm_options::replace, ec);
-            }
-            DeviceKey key{};
-            std::copy(text->begin(), text->end(), reinterpret_cast<char*>(key.data()));
-            c.key = key;
-            return &*c.key;
-        }
-        log::warning("Credentials: {} is not a device key; a new one replaces it", file);
+#ifdef ZELVANE_HAVE_LIBSECRET
+    if (auto key = keyFromSecretService(c.root, file)) {
+        c.key = key;
+        c.inSecretService = !fs::exists(file, ec);
+        return &*c.key;
     }
-    c.key = createKey(file);
+#endif
+    c.key = readKeyFile(file);
+    if (!c.key) c.key = createKeyFile(file);
     return c.key ? &*c.key : nullptr;
 }
 

@@ -2,8 +2,10 @@
 // Each value is encrypted with AES-256-GCM under a random 256-bit device key, bound to its key
 // name, and kept in the preference store, so that it shares the store's flush (a value is
 // durable once Preferences::flush() has run) and deletion rules. The device key lives in the
-// file "device.key" of the data folder, readable and writable by its owner only; it is
-// created on first use. A value that cannot be decrypted (another device key, tampering)
+// desktop session's Secret Service (GNOME Keyring, KWallet) when there is one (a session bus
+// in DBUS_SESSION_BUS_ADDRESS and the desktop build), else in the file "device.key" of the
+// data folder, readable and writable by its owner only and written durably; it is created on
+// first use. A value that cannot be decrypted (another device key, tampering)
 // counts as absent. Values are never written to the log. Main thread only.
 #pragma once
 

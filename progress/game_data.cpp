@@ -54,6 +54,57 @@ Promise<void> discard(Promise<HolderPtr> p) {
     return p.then([](const HolderPtr&) {});
 }
 
+// A stored copy of the record: its text, and what reading it gave.
+struct StoredCopy {
+    std::optional<std::string> text;
+    HolderPtr holder;     // the record, when the text is one with data
+    std::string problem;  // why a text that is there does not parse
+    bool damaged() const { return !problem.empty(); }
+};
+
+// Reads one key of the record; throws PreferencesReadError when the store cannot be read.
+StoredCopy readCopy(const char* key) {
+    StoredCopy c;
+    c.text = Preferences::readString(key);
+    if (!c.text || c.text->empty()) return c;
+    try {
+        auto h = std::make_shared<PersistentDataHolder>(holderFromJson(*c.text));
+        if (h->data) c.holder = std::move(h);
+    } catch (const RecordFormatError& e) {
+        c.problem = e.what();
+    }
+    return c;
+}
+
+// Keeps a text of the record that did not parse under the first free damaged key, pending:
+// it is written by the flush that replaces the record, so that it is never lost.
+void keepDamaged(const std::string& text) {
+    for (int n = 1;; ++n) {
+        const std::string key = fmt::format("{}{}", GameData::SERIALIZED_DATA_DAMAGED, n);
+        const auto there = Preferences::readString(key);
+        if (there && *there == text) return;  // already kept
+        if (!there) {
+            Preferences::setString(key, text);
+            platform::log::error("{}: the unreadable text is kept under {}",
+                                 GameData::SERIALIZED_DATA, key);
+            return;
+        }
+    }
+}
+
+// Whether an error is a failure of the store (the result was not stored), and not a refusal.
+bool isStoreFailure(const platform::Error& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const ProgressNotRead&) {
+        return true;
+    } catch (const ProgressNotSaved&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace
 
 DateTime GameData::startDate() {
@@ -62,36 +113,114 @@ DateTime GameData::startDate() {
     return origin.toLocal();
 }
 
+std::string GameData::storeProblemText(StoreProblem problem) {
+    switch (problem) {
+        case StoreProblem::notRead:
+            return StreamData::T(NOT_READ_KEY, "The progress could not be read");
+        case StoreProblem::notSaved:
+            return StreamData::T(NOT_SAVED_KEY, "The progress could not be saved on this device");
+        case StoreProblem::none:
+            break;
+    }
+    return "";
+}
+
+bool GameData::noteFlush(bool ok) {
+    if (ok)
+        storeProblem_ = StoreProblem::none;
+    else
+        storeProblem_ = StoreProblem::notSaved;
+    return ok;
+}
+
+void GameData::noteReadFailed() { storeProblem_ = StoreProblem::notRead; }
+
+Promise<void> GameData::noteResult(Promise<void> result) {
+    return result.then([] { resultStored_ = true; }).catchError([](const platform::Error& e) {
+        if (isStoreFailure(e)) resultStored_ = false;
+        std::rethrow_exception(e);
+    });
+}
+
 // --- the progress record ------------------------------------------------------------------------
 
 Promise<HolderPtr> GameData::Get(bool fromServer) {
-    const auto text = Preferences::getString(SERIALIZED_DATA);
-    if (text && !text->empty()) {
+    std::optional<StoredCopy> record, backup;
+    std::string failure;
+    for (int attempt = 0; attempt < READ_ATTEMPTS && !backup; ++attempt) {
         try {
-            HolderPtr holder = GetFromPreferences();
-            if (holder && holder->data) return Promise<HolderPtr>::resolved(holder);
-        } catch (const std::exception& e) {
-            platform::log::error("{}: {}; the progress is rebuilt", SERIALIZED_DATA, e.what());
+            if (!record) record = readCopy(SERIALIZED_DATA);
+            if (record->holder) return Promise<HolderPtr>::resolved(record->holder);
+            backup = readCopy(SERIALIZED_DATA_BACKUP);
+        } catch (const platform::PreferencesReadError& e) {
+            failure = e.what();
         }
-    } else if (fromServer && hasKRVAccountAndToken()) {
+    }
+    if (!backup) {
+        // Unknown is not absent: a record rebuilt now would be written over the real one.
+        platform::log::error("{}: {}; nothing is written", SERIALIZED_DATA, failure);
+        noteReadFailed();
+        return Promise<HolderPtr>::rejected(
+            std::make_exception_ptr(ProgressNotRead(storeProblemText(StoreProblem::notRead))));
+    }
+    try {
+        if (record->damaged()) {
+            platform::log::error("{}: {}", SERIALIZED_DATA, record->problem);
+            keepDamaged(*record->text);
+        }
+        if (backup->holder) {
+            if (record->damaged())
+                platform::log::error("{}: the progress is taken from {}", SERIALIZED_DATA,
+                                     SERIALIZED_DATA_BACKUP);
+            // Whole again, and both copies alike.
+            if (record->text) return Persist(backup->holder, false);
+            return Promise<HolderPtr>::resolved(backup->holder);
+        }
+        if (backup->damaged()) {
+            platform::log::error("{}: {}", SERIALIZED_DATA_BACKUP, backup->problem);
+            if (backup->text != record->text) keepDamaged(*backup->text);
+        }
+        if (record->damaged() || backup->damaged())
+            platform::log::error("{}: no copy of the progress reads; the progress is rebuilt",
+                                 SERIALIZED_DATA);
+    } catch (const platform::PreferencesReadError& e) {
+        platform::log::error("{}: {}; nothing is written", SERIALIZED_DATA, e.what());
+        noteReadFailed();
+        return Promise<HolderPtr>::rejected(
+            std::make_exception_ptr(ProgressNotRead(storeProblemText(StoreProblem::notRead))));
+    }
+    if (!record->text && fromServer && hasKRVAccountAndToken()) {
         // The web service's copy (KorvathAPI.GetData) is asked for here once the web client
         // exists; until then the rebuild answers, as it does when the service has no record.
     }
-    return rebuild();
+    return rebuild().catchError([](const platform::Error& e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const platform::PreferencesReadError& r) {
+            platform::log::error("{}: {}; nothing is written", SERIALIZED_DATA, r.what());
+            noteReadFailed();
+            throw ProgressNotRead(storeProblemText(StoreProblem::notRead));
+        }
+    });
 }
 
 HolderPtr GameData::GetFromPreferences() {
-    const auto text = Preferences::getString(SERIALIZED_DATA);
+    const auto text = Preferences::readString(SERIALIZED_DATA);
     if (!text) return nullptr;
     return std::make_shared<PersistentDataHolder>(holderFromJson(*text));
 }
 
 Promise<HolderPtr> GameData::Persist(HolderPtr dataH, bool sendToServer) {
     if (!dataH) return Promise<HolderPtr>::rejected("dataH should not be null.");
-    Preferences::setString(SERIALIZED_DATA, toJson(*dataH));
+    const std::string json = toJson(*dataH);
+    Preferences::setString(SERIALIZED_DATA, json);
+    Preferences::setString(SERIALIZED_DATA_BACKUP, json);
     saveLastSyncTime(DateTime::now());
-    if (!Preferences::flush())
-        return Promise<HolderPtr>::rejected("The progress could not be saved on this device");
+    if (!noteFlush(Preferences::flush())) {
+        platform::log::error("{}: the progress could not be saved on this device", SERIALIZED_DATA);
+        return Promise<HolderPtr>::rejected(
+            std::make_exception_ptr(ProgressNotSaved(storeProblemText(StoreProblem::notSaved))));
+    }
     if (!sendToServer) return Promise<HolderPtr>::resolved(dataH);
     if (hasKRVAccountAndToken()) {
         // The upload (KorvathAPI.SaveData) and the merge of the service's answer come with the
@@ -105,12 +234,13 @@ HolderPtr GameData::createDataHolderFromLegacy(const std::vector<std::string>& l
                                                const std::vector<level::LevelData>& levelsData) {
     auto holder = std::make_shared<PersistentDataHolder>();
     PersistentData& d = holder->data.emplace();
-    d.bestStoryLevelIdx = Preferences::getInt(LEGACY_BEST_LEVEL, 0);
-    d.globalTurnCount = Preferences::getInt(LEGACY_TURN_COUNT, 0);
+    // Strict reads: a store that cannot be read gives no record, never an empty one.
+    d.bestStoryLevelIdx = Preferences::readInt(LEGACY_BEST_LEVEL).value_or(0);
+    d.globalTurnCount = Preferences::readInt(LEGACY_TURN_COUNT).value_or(0);
     for (const auto& level : levelsData) {
         const int position = StreamData::getLevelIdx(levelPaths, level.path);
-        d.score[level.id] =
-            Preferences::getInt(fmt::format("{}{}", LEGACY_SCORE_PREFIX, position), NO_SCORE);
+        d.score[level.id] = Preferences::readInt(fmt::format("{}{}", LEGACY_SCORE_PREFIX, position))
+                                .value_or(NO_SCORE);
     }
     return holder;
 }
@@ -151,35 +281,39 @@ std::optional<DateTime> GameData::getLastSyncTime() {
 
 Language GameData::Lang() { return content::storedLanguage(); }
 
-void GameData::setLang(Language value) {
-    if (value == Lang()) return;
+bool GameData::setLang(Language value) {
+    if (value == Lang()) return true;
     content::storeLanguage(value);
+    // The content store flushes without telling; a flush that failed left the value pending,
+    // and this one tries again and answers.
+    const bool stored = noteFlush(Preferences::flush());
     if (hasKRVAccountAndToken()) {
         // The web service learns the new language (KorvathAPI.SetLang) once the web client exists.
     }
+    return stored;
 }
 
 bool GameData::AutoSave() { return Preferences::getInt(AUTOSAVE, 0) == 1; }
 
-void GameData::setAutoSave(bool on) {
+bool GameData::setAutoSave(bool on) {
     Preferences::setInt(AUTOSAVE, on ? 1 : 0);
-    Preferences::flush();
+    return noteFlush(Preferences::flush());
 }
 
 std::string GameData::LastEditedLevel() { return Preferences::getString(LAST_EDITED_LEVEL, ""); }
 
-void GameData::setLastEditedLevel(const std::string& fileName) {
+bool GameData::setLastEditedLevel(const std::string& fileName) {
     Preferences::setString(LAST_EDITED_LEVEL, fileName);
-    Preferences::flush();
+    return noteFlush(Preferences::flush());
 }
 
 std::string GameData::CachedAddonsVersion() {
     return Preferences::getString(CACHED_ADDONS_VERSION, "");
 }
 
-void GameData::setCachedAddonsVersion(const std::string& version) {
+bool GameData::setCachedAddonsVersion(const std::string& version) {
     Preferences::setString(CACHED_ADDONS_VERSION, version);
-    Preferences::flush();
+    return noteFlush(Preferences::flush());
 }
 
 namespace {
@@ -196,7 +330,6 @@ platform::Vec2 readPair(const char* x, const char* y, platform::Vec2 fallback) {
 void writePair(const char* x, const char* y, platform::Vec2 v) {
     Preferences::setFloat(x, v.x);
     Preferences::setFloat(y, v.y);
-    Preferences::flush();
 }
 
 }  // namespace
@@ -206,24 +339,24 @@ platform::Vec2 GameData::inputStaticAnchoredPosition(Engine& engine) {
                             : inputStaticHorizontalAnchoredPosition();
 }
 
-void GameData::setInputStaticAnchoredPosition(Engine& engine, platform::Vec2 position) {
-    if (portrait(engine))
-        setInputStaticVerticalAnchoredPosition(position);
-    else
-        setInputStaticHorizontalAnchoredPosition(position);
+bool GameData::setInputStaticAnchoredPosition(Engine& engine, platform::Vec2 position) {
+    return portrait(engine) ? setInputStaticVerticalAnchoredPosition(position)
+                            : setInputStaticHorizontalAnchoredPosition(position);
 }
 
 platform::Vec2 GameData::inputStaticHorizontalAnchoredPosition() {
     return readPair(INPUT_HORIZONTAL_X, INPUT_HORIZONTAL_Y, {265, 150});
 }
-void GameData::setInputStaticHorizontalAnchoredPosition(platform::Vec2 position) {
+bool GameData::setInputStaticHorizontalAnchoredPosition(platform::Vec2 position) {
     writePair(INPUT_HORIZONTAL_X, INPUT_HORIZONTAL_Y, position);
+    return noteFlush(Preferences::flush());
 }
 platform::Vec2 GameData::inputStaticVerticalAnchoredPosition() {
     return readPair(INPUT_VERTICAL_X, INPUT_VERTICAL_Y, {0, 150});
 }
-void GameData::setInputStaticVerticalAnchoredPosition(platform::Vec2 position) {
+bool GameData::setInputStaticVerticalAnchoredPosition(platform::Vec2 position) {
     writePair(INPUT_VERTICAL_X, INPUT_VERTICAL_Y, position);
+    return noteFlush(Preferences::flush());
 }
 
 // --- account
@@ -240,14 +373,14 @@ void GameData::resetAccount() {
     Preferences::deleteKey(EMAIL);
 }
 
-void GameData::saveEmail(const std::string& email) {
+bool GameData::saveEmail(const std::string& email) {
     Preferences::setString(EMAIL, email);
-    Preferences::flush();
+    return noteFlush(Preferences::flush());
 }
 
-void GameData::saveToken(const std::string& token) {
+bool GameData::saveToken(const std::string& token) {
     Credentials::set(TOKEN, token);
-    Preferences::flush();
+    return noteFlush(Preferences::flush());
 }
 
 void GameData::saveActivation(const std::string& secret) { Credentials::set(ACTIVATION, secret); }
@@ -262,10 +395,10 @@ GameMode GameData::getCurrentMode() {
     return mode;
 }
 
-void GameData::saveCurrentMode(GameMode value) {
+bool GameData::saveCurrentMode(GameMode value) {
     Preferences::setString(CURRENT_MODE, content::modeName(value));
-    Preferences::flush();
     editorMode = value == GameMode::editor;
+    return noteFlush(Preferences::flush());
 }
 
 void GameData::gotoLevel(Engine& engine, int levelIdx) {
@@ -374,50 +507,73 @@ bool GameData::tapInMenu(Engine& engine, platform::Vec2 screenPoint) {
 
 // --- results ------------------------------------------------------------------------------------
 
+namespace {
+
+// The best level of a win, on the record in memory; false for a mode without one.
+bool applyBestLevel(PersistentData& d, GameMode mode, int levelIdx, bool& changed) {
+    changed = false;
+    switch (mode) {
+        case GameMode::challenges:
+            d.lastChallengeLevelIdx = levelIdx;
+            break;
+        case GameMode::multi:
+            d.lastMultiLevelIdx = levelIdx;
+            break;
+        case GameMode::story:
+            if (levelIdx <= d.bestStoryLevelIdx) return true;
+            d.bestStoryLevelIdx = levelIdx;
+            break;
+        default:
+            return false;
+    }
+    changed = true;
+    return true;
+}
+
+std::string noBestLevel(GameMode mode) {
+    return fmt::format("Mode {} best level is not implemented", content::modeName(mode));
+}
+
+}  // namespace
+
 Promise<LevelResult> GameData::endLevel(GameMode mode, int levelIdx, const std::string& levelId,
-                                        int turnCount) {
-    return Get(true).then([mode, levelIdx, levelId, turnCount](const HolderPtr& record) {
-        LevelResult result;
-        result.previousBest = getScore(*record, levelId);
-        result.best = std::min(result.previousBest, turnCount);
-        return saveBestLevel(record, mode, levelIdx)
-            .then([record, turnCount] { return incGlobalTurnCount(record, turnCount); })
-            .then([record, levelId, turnCount] {
-                return saveScore(record, levelId, turnCount)
-                    .catchError([](const platform::Error& e) {
-                        try {
-                            std::rethrow_exception(e);
-                        } catch (const NotSentToServer&) {
-                            // No account: the score is stored on this device, which is all that
-                            // is asked.
-                        }
-                    });
+                                        int turnCount,
+                                        std::function<void(PersistentData&)> alsoStore) {
+    auto result = std::make_shared<LevelResult>();
+    // Every change of the win on one read of the record, then one write: a failure stores
+    // none of them, never the best level without the score.
+    Promise<void> stored =
+        Get(true)
+            .then([mode, levelIdx, levelId, turnCount, alsoStore, result](const HolderPtr& record) {
+                PersistentData& d = dataOf(record);
+                bool changed = false;
+                if (!applyBestLevel(d, mode, levelIdx, changed))
+                    return Promise<HolderPtr>::rejected(noBestLevel(mode));
+                d.globalTurnCount = addClamped(d.globalTurnCount, turnCount);
+                turnCount_ = d.globalTurnCount;
+                result->previousBest = getScore(*record, levelId);
+                result->best = std::min(result->previousBest, turnCount);
+                const bool better = turnCount < result->previousBest;
+                if (better) d.score[levelId] = turnCount;
+                if (alsoStore) alsoStore(d);
+                return Persist(record, better);
             })
-            .then([result] { return result; });
-    });
+            .then([](const HolderPtr&) {});
+    return noteResult(stored.catchError([](const platform::Error& e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const NotSentToServer&) {
+            // No account: the result is stored on this device, which is all that is asked.
+        }
+    })).then([result] { return *result; });
 }
 
 Promise<void> GameData::saveBestLevel(HolderPtr dataHolder, GameMode mode, int levelIdx) {
-    try {
-        PersistentData& d = dataOf(dataHolder);
-        switch (mode) {
-            case GameMode::challenges:
-                d.lastChallengeLevelIdx = levelIdx;
-                break;
-            case GameMode::multi:
-                d.lastMultiLevelIdx = levelIdx;
-                break;
-            case GameMode::story:
-                if (levelIdx <= d.bestStoryLevelIdx) return Promise<void>::resolved();
-                d.bestStoryLevelIdx = levelIdx;
-                break;
-            default:
-                return Promise<void>::rejected(
-                    fmt::format("Mode {} best level is not implemented", content::modeName(mode)));
-        }
-    } catch (const std::exception& e) {
-        return Promise<void>::rejected(e.what());
-    }
+    if (!dataHolder) return Promise<void>::rejected("dataH should not be null.");
+    bool changed = false;
+    if (!applyBestLevel(dataOf(dataHolder), mode, levelIdx, changed))
+        return Promise<void>::rejected(noBestLevel(mode));
+    if (!changed) return Promise<void>::resolved();
     return discard(Persist(dataHolder, false));
 }
 
@@ -463,8 +619,8 @@ Promise<void> GameData::saveScore(HolderPtr dataHolder, const std::string& level
 }
 
 Promise<void> GameData::incTurnCount(int count) {
-    return Get(true).then(
-        [count](const HolderPtr& holder) { return incGlobalTurnCount(holder, count); });
+    return noteResult(Get(true).then(
+        [count](const HolderPtr& holder) { return incGlobalTurnCount(holder, count); }));
 }
 
 Promise<void> GameData::incGlobalTurnCount(HolderPtr dataHolder, int count) {

@@ -1,11 +1,14 @@
 // GameData: the player's progress and the navigation between levels.
 //
 // The progress record (PersistentDataHolder) lives as JSON under "serializedData" in the
-// preference store; there is no copy in memory: every operation reads it, changes it and
-// writes it back (the last write wins). The small settings (language, editor options, the
-// on-screen input's position, the current mode) live under their own keys; the account's
-// token and activation secret in the protected credential storage. Run-time values shared by
-// the subsystems (current level, restarts, turn timing) are plain static fields.
+// preference store, with a second copy under "serializedDataBackup" written in the same
+// transaction; there is no copy in memory: every operation reads it, changes it and writes it
+// back (the last write wins). A read that fails is a failure, never "no record": nothing is
+// written over a record that could not be read, and a text that does not parse is kept under
+// "serializedDataDamaged<N>" before anything replaces it. The small settings (language, editor
+// options, the on-screen input's position, the current mode) live under their own keys; the
+// account's token and activation secret in the protected credential storage. Run-time values shared
+// by the subsystems (current level, restarts, turn timing) are plain static fields.
 //
 // The web service does not exist yet: uploads of Persist and server reads of Get have no
 // effect until it does (a record is then only stored on the device).
@@ -13,6 +16,7 @@
 // All operations run on the main thread; asynchronous ones return promises.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -38,6 +42,23 @@ using content::GameMode;
 using content::Language;
 using HolderPtr = std::shared_ptr<PersistentDataHolder>;
 
+// The record could not be read from the device (the store busy or failing): nothing was
+// written. The message is the player's text ("The progress could not be read").
+class ProgressNotRead : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The record could not be written on the device ("The progress could not be saved on this
+// device"); the write stays pending and the next flush tries again.
+class ProgressNotSaved : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What the player is told about the progress on this device.
+enum class StoreProblem { none, notRead, notSaved };
+
 // The rejection of Persist asked to upload without an account: the record is stored on the
 // device all the same; callers that do not need the upload ignore it.
 class NotSentToServer : public std::runtime_error {
@@ -49,6 +70,11 @@ class GameData {
 public:
     // Preference keys.
     static constexpr const char* SERIALIZED_DATA = "serializedData";
+    // The record's second copy, written with it; read when the first does not parse.
+    static constexpr const char* SERIALIZED_DATA_BACKUP = "serializedDataBackup";
+    // Followed by 1, 2, ...: each text of the record that did not parse, kept before it was
+    // replaced.
+    static constexpr const char* SERIALIZED_DATA_DAMAGED = "serializedDataDamaged";
     static constexpr const char* LAST_SYNC_TIME = "lastSyncTime";
     static constexpr const char* CURRENT_MODE = "currentMode";
     static constexpr const char* EMAIL = "email";
@@ -67,6 +93,11 @@ public:
     static constexpr const char* LEGACY_SCORE_PREFIX = "scorestory";
 
     static constexpr int NO_SCORE = 9999;  // the score of a level never completed
+    // Reads of the record tried before Get rejects (each waits the store's busy timeout).
+    static constexpr int READ_ATTEMPTS = 3;
+    // Translation keys of what the player is told.
+    static constexpr const char* NOT_READ_KEY = "ui.progressNotRead";
+    static constexpr const char* NOT_SAVED_KEY = "ui.progressNotSaved";
 
     // Published on the engine's event bus just before a level restarts.
     struct RestartLevel {};
@@ -89,21 +120,34 @@ public:
     static DateTime startDate();
     // The global turn count as last stored by incGlobalTurnCount.
     static int turnCount() { return turnCount_; }
+    // The last failure to read or store progress on this device (none once a later write of
+    // the record or a setting succeeded): shown to the player by StoreProblemNotice.
+    static StoreProblem storeProblem() { return storeProblem_; }
+    // The player's text of a problem (translated); empty for none.
+    static std::string storeProblemText(StoreProblem problem);
+    // False when the last level result (a win, or a lost attempt's turns) could not be
+    // stored, true when it was or before any.
+    static bool resultStored() { return resultStored_; }
 
     // --- the progress record -----------------------------------------------------------------
-    // The record: the stored one, else (asked for and with an account) the web service's,
-    // else one rebuilt from the older keys and stored. Never resolves with an empty holder.
+    // The record: the stored one, else its second copy (stored again as the record), else
+    // (asked for and with an account) the web service's, else one rebuilt from the older keys
+    // and stored. Never resolves with an empty holder. Rejects with ProgressNotRead when the
+    // store cannot be read (tried READ_ATTEMPTS times); nothing is written then.
     static platform::Promise<HolderPtr> Get(bool fromServer);
     // The holder stored under "serializedData"; null when the key is absent. Throws
-    // RecordFormatError on malformed text.
+    // RecordFormatError on malformed text, platform::PreferencesReadError when the store
+    // cannot be read.
     static HolderPtr GetFromPreferences();
-    // Stores the record and the time of the write, flushed. With sendToServer: rejects with
-    // NotSentToServer without an account and token (after the local write).
+    // Stores the record (both copies) and the time of the write in one flush. Rejects with
+    // ProgressNotSaved when the flush fails. With sendToServer: rejects with NotSentToServer
+    // without an account and token (after the local write).
     static platform::Promise<HolderPtr> Persist(HolderPtr dataH, bool sendToServer);
     // A new record from the keys of older versions: best story level, turn count and each
     // story level's score (9999 when absent) by its position in `levelPaths`.
     static HolderPtr createDataHolderFromLegacy(const std::vector<std::string>& levelPaths,
                                                 const std::vector<level::LevelData>& levelsData);
+    // A failure is logged (and shown to the player through storeProblem).
     static platform::Promise<void> increaseStat(const std::string& statName, int count);
     static platform::Promise<int> getStat(const std::string& statName);
     // Stored without a flush of its own.
@@ -111,24 +155,26 @@ public:
     static std::optional<DateTime> getLastSyncTime();
 
     // --- settings ------------------------------------------------------------------------------
+    // Every writer that flushes answers whether the value reached the disk (false: the flush
+    // failed, logged and shown to the player; the value stays pending for the next flush).
     static Language Lang();
     // Stores and flushes a new choice (and, with an account, tells the web service); setting
-    // the current value does nothing.
-    static void setLang(Language value);
+    // the current value does nothing (and answers true).
+    static bool setLang(Language value);
     static bool AutoSave();
-    static void setAutoSave(bool on);
+    static bool setAutoSave(bool on);
     static std::string LastEditedLevel();
-    static void setLastEditedLevel(const std::string& fileName);
+    static bool setLastEditedLevel(const std::string& fileName);
     static std::string CachedAddonsVersion();
-    static void setCachedAddonsVersion(const std::string& version);
+    static bool setCachedAddonsVersion(const std::string& version);
     // Canvas position of the fixed on-screen input: the pair of the screen's shape (the main
     // camera's aspect below 1: portrait, the vertical pair; otherwise the horizontal pair).
     static platform::Vec2 inputStaticAnchoredPosition(platform::Engine& engine);
-    static void setInputStaticAnchoredPosition(platform::Engine& engine, platform::Vec2 position);
+    static bool setInputStaticAnchoredPosition(platform::Engine& engine, platform::Vec2 position);
     static platform::Vec2 inputStaticHorizontalAnchoredPosition();
-    static void setInputStaticHorizontalAnchoredPosition(platform::Vec2 position);
+    static bool setInputStaticHorizontalAnchoredPosition(platform::Vec2 position);
     static platform::Vec2 inputStaticVerticalAnchoredPosition();
-    static void setInputStaticVerticalAnchoredPosition(platform::Vec2 position);
+    static bool setInputStaticVerticalAnchoredPosition(platform::Vec2 position);
 
     // --- account -------------------------------------------------------------------------------
     static bool hasKRVAccount();
@@ -140,8 +186,8 @@ public:
     // Deletes "token" and "email" (no flush of its own).
     static void resetAccount();
     // Stored and flushed.
-    static void saveEmail(const std::string& email);
-    static void saveToken(const std::string& token);
+    static bool saveEmail(const std::string& email);
+    static bool saveToken(const std::string& token);
     // Stored without a flush of its own; empty when absent.
     static void saveActivation(const std::string& secret);
     static std::string getActivation();
@@ -149,7 +195,8 @@ public:
     // --- modes and navigation --------------------------------------------------------------
     // The stored mode (default story, case-insensitive; unreadable text: none).
     static GameMode getCurrentMode();
-    static void saveCurrentMode(GameMode value);
+    // Stored and flushed.
+    static bool saveCurrentMode(GameMode value);
     // Starts level levelIdx of a mode (default: the current mode): when the content store
     // answers, the mode is stored, currentLevel set, restartCount reset and "Game" loaded.
     static void gotoLevel(platform::Engine& engine, int levelIdx);
@@ -167,11 +214,14 @@ public:
     static bool tapInMenu(platform::Engine& engine, platform::Vec2 screenPoint);
 
     // --- results -------------------------------------------------------------------------------
-    // A won level: best level, turn count and score, in that order; resolves with the level's
-    // stored best before and after the win. Rejects (storing nothing) for a mode without a
-    // best level.
+    // A won level: best level, turn count, score and `alsoStore` (further changes of the same
+    // win: keys, counters) applied to one read of the record and written in one transaction,
+    // all or nothing; a better score is also uploaded. Resolves with the level's stored best
+    // before and after the win. Rejects (storing nothing) for a mode without a best level,
+    // with ProgressNotRead or ProgressNotSaved when the store fails.
     static platform::Promise<LevelResult> endLevel(GameMode mode, int levelIdx,
-                                                   const std::string& levelId, int turnCount);
+                                                   const std::string& levelId, int turnCount,
+                                                   std::function<void(PersistentData&)> alsoStore = {});
     // story: raised only; multi, challenges: set; other modes reject with
     // "Mode {0} best level is not implemented". Stores a change (on the device).
     static platform::Promise<void> saveBestLevel(HolderPtr dataHolder, GameMode mode, int levelIdx);
@@ -183,13 +233,20 @@ public:
     static platform::Promise<void> saveScore(const std::string& levelDataId, int score);
     static platform::Promise<void> saveScore(HolderPtr dataHolder, const std::string& levelDataId,
                                              int score);
-    // Adds the turns of a lost attempt to the global count.
+    // Adds the turns of a lost attempt to the global count (a level result: resultStored).
     static platform::Promise<void> incTurnCount(int count);
     static platform::Promise<void> incGlobalTurnCount(HolderPtr dataHolder, int count);
     static platform::Promise<int> getGlobalTurnCount();
 
 private:
+    // Records the outcome of a write of the record or a setting (the player's notice).
+    static bool noteFlush(bool ok);
+    static void noteReadFailed();
+    static platform::Promise<void> noteResult(platform::Promise<void> result);
+
     static inline int turnCount_ = 0;
+    static inline StoreProblem storeProblem_ = StoreProblem::none;
+    static inline bool resultStored_ = true;
 };
 
 }  // namespace zelvane::progress

@@ -19,6 +19,7 @@
 #include "presentation/joystick_updater.h"
 #include "progress/game_data.h"
 #include "progress/level_text_update_workflow.h"
+#include "progress/store_problem_notice.h"
 #include "scenes/level_objects.h"
 #include "scenes/panels.h"
 #include "scenes/style.h"
@@ -142,6 +143,18 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     title.fontSize = 20;
     title.bold = true;
     title.color = style::TEXT;
+    // Under the title: told when the progress could not be read or saved.
+    GameObject& noticeObject = engine.createObject("StoreProblem", &hud);
+    auto& noticeRect = noticeObject.addComponent<RectTransform>();
+    noticeRect.anchorMin = {0, 1};
+    noticeRect.anchorMax = {1, 1};
+    noticeRect.pivot = {0.5f, 1};
+    noticeRect.anchoredPosition = {0, -72};
+    noticeRect.sizeDelta = {-40, 24};
+    auto& notice = noticeObject.addComponent<UIText>();
+    notice.fontSize = 15;
+    notice.color = style::PLATE_IDLE;
+    noticeObject.addComponent<progress::StoreProblemNotice>().text = &notice;
 
     GameObject& controls = engine.createObject("Controls");
     Canvas& controlsCanvas = controls.addComponent<Canvas>();

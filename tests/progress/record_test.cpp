@@ -118,6 +118,42 @@ TEST(Record, WhatIsReadIsWrittenAndReadBackTheSame) {
     }
 }
 
+TEST(Record, TheGamesOwnFormReadsLikeAnyOtherSpellingOfIt) {
+    // The game's own compact form takes a quicker road than other JSON; both must agree, and
+    // a canonical-looking text that is wrong still gets the full reader's message.
+    PersistentDataHolder h;
+    PersistentData& d = h.data.emplace();
+    d.score = {{"", 0}, {"a", -2147483648}, {"levels.story.b", 2147483647}, {"z", 9999}};
+    d.acquiredKeys["k"] = {at("2024-05-03T14:22:31.1234560+02:00").toLocal(), "dev", 3};
+    d.consumedKeys["c é"] = {at("2024-05-04T00:00:00Z").toLocal(), "d\"q", -1};  // escaped
+    d.stat["s"] = 7;
+    d.lastChallengeLevelIdx = 4;
+    const std::string json = toJson(h);
+    std::string spaced = json;
+    spaced.insert(spaced.find(":{") + 1, " ");  // the same record, not in the compact form
+    EXPECT_EQ(holderFromJson(json), h);
+    EXPECT_EQ(holderFromJson(spaced), h);
+    // A duplicate key counts by its last value on both roads.
+    EXPECT_EQ(holderFromJson(R"({"data":{"score":{"a":1,"a":2},"bestStoryLevelIdx":0,)"
+                             R"("globalTurnCount":0,"acquiredKeys":{},"consumedKeys":{},)"
+                             R"("stat":{},"lastChallengeLevelIdx":-1,"lastMultiLevelIdx":0}})")
+                  .data->score.at("a"),
+              2);
+    const std::pair<const char*, const char*> refused[] = {
+        {R"({"data":{"score":{"a":012}}})", "not valid JSON"},
+        {R"({"data":{"score":{"a":2147483648}}})", "data.score.a: integer out of range"},
+        {R"({"data":{"score":{"a":1}},"bestStoryLevelIdx":0}})", "not valid JSON"},
+    };
+    for (const auto& [text, says] : refused) {
+        try {
+            holderFromJson(text);
+            ADD_FAILURE() << text;
+        } catch (const RecordFormatError& e) {
+            EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(Dates, ReadTheFormsOfTheRecordAndTheCalendarOrigin) {
     struct Case {
         const char* text;

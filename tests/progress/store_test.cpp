@@ -1,14 +1,17 @@
 // The preference store on SQLite and the protected credential storage.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/credentials.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
+#include "tests/progress/second_connection.h"
 
 namespace zelvane::platform {
 namespace {
@@ -31,6 +34,44 @@ protected:
     void reopen() {
         Preferences::close();
         Preferences::open(file);
+    }
+    // Many keys over many pages: "k000" to "k299", 200 bytes each.
+    static void fill() {
+        for (int i = 0; i < 300; ++i) {
+            char key[8];
+            std::snprintf(key, sizeof key, "k%03d", i);
+            Preferences::setString(key, std::string(200, static_cast<char>('a' + i % 26)));
+        }
+        ASSERT_TRUE(Preferences::flush());
+    }
+    // Overwrites pages of the file with garbage; `pages` are 1-based page numbers.
+    void damage(const std::vector<long>& pages, bool bumpChangeCounter = false) {
+        std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+        const std::string garbage(4096, '\xA5');
+        for (long page : pages) {
+            f.seekp((page - 1) * 4096);
+            f.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+        }
+        if (bumpChangeCounter) {
+            // Other connections learn that the file changed from its header's change counter.
+            f.seekg(24);
+            unsigned char c[4];
+            f.read(reinterpret_cast<char*>(c), 4);
+            c[3] = static_cast<unsigned char>(c[3] + 1);
+            f.seekp(24);
+            f.write(reinterpret_cast<const char*>(c), 4);
+        }
+    }
+    // The leaf pages of the file's key tree (page type 0x0A), in file order.
+    std::vector<long> leafPages() const {
+        std::ifstream f(file, std::ios::binary);
+        std::vector<long> leaves;
+        const long count = static_cast<long>(fs::file_size(file) / 4096);
+        for (long page = 2; page <= count; ++page) {
+            f.seekg((page - 1) * 4096);
+            if (f.get() == 0x0A) leaves.push_back(page);
+        }
+        return leaves;
     }
     fs::path dir;
     std::string file;
@@ -76,10 +117,99 @@ TEST_F(StoreTest, CloseCommitsWhatWasWrittenAndADamagedFileIsSetAside) {
     EXPECT_FALSE(Preferences::hasKey("a"));
     Preferences::setInt("b", 3);
     EXPECT_TRUE(Preferences::flush());
-    EXPECT_TRUE(fs::exists(file + ".corrupt"));
+    EXPECT_TRUE(fs::exists(file + ".corrupt.1"));
     EXPECT_TRUE(log.contains(LogLevel::Error, "damaged"));
     reopen();
     EXPECT_EQ(Preferences::getInt("b", 0), 3);
+}
+
+TEST_F(StoreTest, ADamagedPageIsFoundAtOpenSetAsideAndWhatStillReadsIsKept) {
+    fill();
+    Preferences::close();
+    const auto leaves = leafPages();
+    ASSERT_GE(leaves.size(), 4u);
+    damage({leaves[leaves.size() / 2]});  // the header and the other pages are fine
+    LogCapture log;
+    Preferences::open(file);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "fails its check"));
+    EXPECT_TRUE(fs::exists(file + ".corrupt.1"));
+    // The keys of the pages before and after the damaged one are there; and a new write lasts.
+    EXPECT_TRUE(Preferences::hasKey("k000"));
+    EXPECT_TRUE(Preferences::hasKey("k299"));
+    Preferences::setInt("win", 1);
+    EXPECT_TRUE(Preferences::flush());
+    reopen();
+    EXPECT_EQ(Preferences::getInt("win", 0), 1);
+
+    // A second damaged file keeps the first copy and gets its own number.
+    Preferences::close();
+    damage({2});
+    Preferences::open(file);
+    EXPECT_TRUE(fs::exists(file + ".corrupt.1"));
+    EXPECT_TRUE(fs::exists(file + ".corrupt.2"));
+    Preferences::setInt("win", 2);
+    EXPECT_TRUE(Preferences::flush());
+    reopen();
+    EXPECT_EQ(Preferences::getInt("win", 0), 2);
+}
+
+TEST_F(StoreTest, DamageFoundWhileTheStoreIsOpenIsMendedAndTheWritesGoOn) {
+    fill();
+    EXPECT_EQ(Preferences::getInt("k000"), std::nullopt);  // a text: open and checked
+    std::vector<long> all;
+    for (long page = 2; page <= static_cast<long>(fs::file_size(file) / 4096); ++page)
+        all.push_back(page);
+    damage(all, true);
+    LogCapture log;
+    Preferences::setInt("win", 3);  // pending: it must survive the mending
+    EXPECT_NO_THROW(Preferences::readString("k150"));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "damaged"));
+    EXPECT_TRUE(fs::exists(file + ".corrupt.1"));
+    EXPECT_TRUE(Preferences::flush());
+    reopen();
+    EXPECT_EQ(Preferences::getInt("win", 0), 3);
+}
+
+TEST_F(StoreTest, TheStoreAndItsJournalAreReadableByTheirOwnerOnly) {
+    Preferences::setString("email", "player@example.org");
+    EXPECT_TRUE(Preferences::flush());
+    const auto mode = [](const std::string& f) {
+        return fs::status(f).permissions() & fs::perms::all;
+    };
+    const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    EXPECT_EQ(mode(file), ownerOnly);
+    {
+        // A write in progress: its journal is there.
+        zelvane::testing::SecondConnection other(file);
+        other.lockWrites();
+        other.setText("x", "y");
+        ASSERT_TRUE(fs::exists(file + "-journal"));
+        EXPECT_EQ(mode(file + "-journal"), ownerOnly);
+        other.release();
+    }
+    // A store left readable by others by an older version is restricted when it opens.
+    Preferences::close();
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
+    Preferences::open(file);
+    EXPECT_EQ(mode(file), ownerOnly);
+    EXPECT_EQ(Preferences::getString("email").value_or(""), "player@example.org");
+}
+
+TEST_F(StoreTest, AStoreThatCannotBeOpenedFailsItsReadsAndFlushesAndTriesAgain) {
+    Preferences::close();
+    fs::remove(file);
+    fs::create_directories(file);  // a folder where the file should be
+    LogCapture log;
+    Preferences::open(file);
+    Preferences::setInt("a", 1);
+    EXPECT_EQ(Preferences::getInt("a", 0), 1);  // pending values still read
+    EXPECT_THROW(Preferences::readString("b"), PreferencesReadError);
+    EXPECT_FALSE(Preferences::flush());
+    fs::remove(file);
+    EXPECT_TRUE(Preferences::flush());  // opened at last
+    reopen();
+    EXPECT_EQ(Preferences::getInt("a", 0), 1);
 }
 
 TEST_F(StoreTest, WithoutAFileTheStoreLivesInMemory) {
@@ -105,6 +235,8 @@ TEST_F(StoreTest, SecretsAreEncryptedBoundToTheirKeyAndUnderAnOwnerOnlyDeviceKey
     const fs::perms p = fs::status(dir / Credentials::KEY_FILE).permissions();
     EXPECT_EQ(p & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(fs::file_size(dir / Credentials::KEY_FILE), 32u);
+    // Written through a temporary file renamed over it: none is left behind.
+    EXPECT_FALSE(fs::exists(dir / (std::string(Credentials::KEY_FILE) + ".tmp")));
 
     LogCapture log;
     // Moved under another key, or altered, a value does not read.
@@ -117,6 +249,20 @@ TEST_F(StoreTest, SecretsAreEncryptedBoundToTheirKeyAndUnderAnOwnerOnlyDeviceKey
     for (const auto& line : log.lines()) EXPECT_EQ(line.text.find("my-secret"), std::string::npos);
     Credentials::remove("token");
     EXPECT_FALSE(Preferences::hasKey(Credentials::storageKey("token")));
+}
+
+TEST_F(StoreTest, WithoutAReachableSecretServiceTheDeviceKeyIsAFile) {
+    // A session bus that answers nobody: the lookup fails and the file is used.
+    const char* saved = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string before = saved != nullptr ? saved : "";
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dir / "no-bus").string()).c_str(), 1);
+    Files::configure(ZELVANE_ASSET_DIR, (dir / "bus").string());
+    LogCapture log;
+    Credentials::set("token", "abc");
+    EXPECT_EQ(Credentials::get("token").value_or(""), "abc");
+    EXPECT_TRUE(fs::exists(dir / "bus" / Credentials::KEY_FILE));
+    setenv("DBUS_SESSION_BUS_ADDRESS", before.c_str(), 1);
+    Files::configure(ZELVANE_ASSET_DIR, dir.string());
 }
 
 TEST_F(StoreTest, AnotherDevicesKeyCannotReadTheSecrets) {
