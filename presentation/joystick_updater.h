@@ -50,6 +50,9 @@ public:
     void EnableArrows();
     // The fixed pad's centre in screen pixels (origin bottom-left), as of the last frame.
     platform::Vec2 InputStaticScreenPosition() const { return inputStaticPosition_; }
+    // Anchors the pad at the stored place (mirrored for player two) and records its screen
+    // position; done every frame, and at once by whoever moves the place (the screen layout).
+    void placeFixedPad();
 
 protected:
     // Places the pad already, so that its position is right before anyone's first update.
@@ -61,10 +64,6 @@ private:
     void showCentre(bool shown);
     // Colours of the arrows and the centre outside placement mode.
     void applyNormalColors();
-    // Anchors the pad at the stored place (mirrored for player two) and records its screen
-    // position.
-    void placeFixedPad();
-
     platform::Vec2 inputStaticPosition_;
 };
 

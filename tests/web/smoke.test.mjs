@@ -112,10 +112,11 @@ test('tapping the on-screen pad moves the hero', async () => {
   const [dx, dy, stepX, stepY] = PAD[first];
   const before = await heroState(page);
   assert.ok(Array.isArray(before.hero), 'the game reports the hero');
-  // The pad sits at the bottom centre, 165 canvas units up. A 1170-pixel-wide screen has an
-  // interface scale of 2: 2 device pixels per unit.
+  // The pad sits at the bottom centre, 104 canvas units up (a gap of 12 below its 184-unit
+  // square, docs/screen.md). A 1170-pixel-wide screen has an interface scale of 2: 2 device
+  // pixels per unit.
   const scale = 2, s = PHONE.deviceScaleFactor;
-  const x = PHONE.width / 2 + (dx * scale) / s, y = PHONE.height - ((165 + dy) * scale) / s;
+  const x = PHONE.width / 2 + (dx * scale) / s, y = PHONE.height - ((104 + dy) * scale) / s;
   await touch(page, x, y, 4);
   await waitForFrames(page, 40);  // the turn plays (0.45 s)
   const after = await heroState(page);
