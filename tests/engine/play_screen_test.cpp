@@ -86,8 +86,9 @@ TEST(PlayScreen, TheBoardIsWholeAndCentredAndThePadsKeepOffIt) {
             EXPECT_FALSE(overlap(board, title));
             // Two pads mirror each other and one pad alone sits under the board in
             // portrait, so the board is in the window's middle there.
-            if (heroes == 2 || size.h > size.w)
+            if (heroes == 2 || size.h > size.w) {
                 EXPECT_NEAR(board.x + board.w / 2, window.w / 2, EPS);
+            }
 
             Rect pads[2];
             for (int p = 0; p < heroes; ++p) {
@@ -106,7 +107,9 @@ TEST(PlayScreen, TheBoardIsWholeAndCentredAndThePadsKeepOffIt) {
                 EXPECT_NEAR(c.x, drawn.x + drawn.w / 2, EPS);
                 EXPECT_NEAR(c.y, drawn.y + drawn.h / 2, EPS);
             }
-            if (heroes == 2) EXPECT_FALSE(overlap(pads[0], pads[1]));
+            if (heroes == 2) {
+                EXPECT_FALSE(overlap(pads[0], pads[1]));
+            }
         }
     }
 }

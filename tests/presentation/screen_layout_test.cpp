@@ -138,7 +138,9 @@ TEST(ScreenLayout, PadsStayInTheWindowOffTheBoardTheTitleAndTheMenuStrip) {
                     EXPECT_FALSE(overlap(placed[p], title));
                     EXPECT_LT(placed[p].y + placed[p].h, menuStrip);
                 }
-                if (pads == 2) EXPECT_FALSE(overlap(placed[0], placed[1]));
+                if (pads == 2) {
+                    EXPECT_FALSE(overlap(placed[0], placed[1]));
+                }
             }
 }
 
