@@ -99,7 +99,15 @@ ScreenLayout layoutScreen(const ScreenLayoutRequest& r) {
     out.padsBeside = a.beside;
     out.playArea = a.area;
     out.pixelsPerUnit = fit(a.area, boardW, boardH);
-    const float ppu = out.pixelsPerUnit;
+    // A small board zooms in; the menu strip (MENU_STRIP world units at the top) grows with
+    // the zoom and must not reach down to a pad, or touches on its upper arrow would be lost.
+    if (pads > 0) {
+        const float padTop = gap + a.pad;
+        const float cap = (H - padTop - gap) / MENU_STRIP;
+        if (cap > 0) out.pixelsPerUnit = std::min(out.pixelsPerUnit, cap);
+    }
+    const float ppu = std::max(out.pixelsPerUnit, 1e-3f);
+    out.pixelsPerUnit = ppu;
     // The board sits in the middle of the area, and under the title (the window's middle)
     // when the area leaves room for that beside a lone pad.
     const float pixelsW = boardW * ppu, pixelsH = boardH * ppu;

@@ -20,6 +20,9 @@ inline constexpr float PAD_GAP = 12;
 inline constexpr float TITLE_BAND = 76;
 // Free ground shown around the level's cells, in cells.
 inline constexpr float BOARD_MARGIN = 0.4f;
+// Touches this far below the top of the view (world units) go to the in-level menu, not to a
+// pad (GameData::tapInMenu); the zoom keeps the pads out of it.
+inline constexpr float MENU_STRIP = 2.5f;
 
 struct ScreenLayoutRequest {
     int width = 0, height = 0;  // the window in pixels

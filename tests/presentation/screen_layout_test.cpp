@@ -31,6 +31,7 @@ struct Board {
 const Board BOARDS[] = {
     {"x -5..5", {-5, -3, 10, 6}}, {"x -5..6", {-5, -3, 11, 7}}, {"x -6..5", {-6, -3, 11, 7}},
     {"x -6..6", {-6, -4, 12, 9}}, {"flat", {-6, -1, 11, 4}},    {"tall", {-2, -5, 5, 10}},
+    {"tiny", {-1, -1, 3, 3}},  // a player's first room in the editor
 };
 
 constexpr float EPS = 0.01f;
@@ -96,9 +97,17 @@ TEST(ScreenLayout, EveryCellShowsWithItsMarginInTheMiddleOfTheRoomLeft) {
                                       static_cast<float>(s.h) - TITLE_BAND * scale};
                 EXPECT_TRUE(inside(withMargin, belowTitle)) << describe(withMargin);
                 EXPECT_TRUE(inside(withMargin, l.playArea)) << describe(withMargin);
-                // As large as the room allows: the board reaches across or up and down it.
+                // As large as the room allows: the board reaches across or up and down it,
+                // or a closer view would bring the menu strip down onto the pads.
+                float padTop = 0;
+                for (int p = 0; p < pads; ++p) {
+                    const Rect pad = padOnScreen(l, s, scale, p);
+                    padTop = std::max(padTop, pad.y + pad.h);
+                }
+                const float menuStrip = static_cast<float>(s.h) - MENU_STRIP * ppu;
                 EXPECT_TRUE(std::abs(withMargin.w - l.playArea.w) < 0.5f ||
-                            std::abs(withMargin.h - l.playArea.h) < 0.5f)
+                            std::abs(withMargin.h - l.playArea.h) < 0.5f ||
+                            menuStrip - padTop <= PAD_GAP * scale + 0.5f)
                     << describe(withMargin) << " in " << describe(l.playArea);
                 // Centred up and down; across, under the title (the window's middle) unless
                 // the board then meets a side of its room.
@@ -127,6 +136,7 @@ TEST(ScreenLayout, PadsStayInTheWindowOffTheBoardTheTitleAndTheMenuStrip) {
                 const Rect title{0, static_cast<float>(s.h) - 70 * scale, window.w, 52 * scale};
                 // Touches in the top 2.5 world units belong to the in-level menu.
                 const float menuStrip = static_cast<float>(s.h) - 2.5f * ppu;
+                SCOPED_TRACE("menu strip from " + std::to_string(menuStrip));
                 // Never shrunk beyond a thumb's reach (arrows about 48 pixels wide).
                 EXPECT_GE(PAD_EXTENT * l.padScale * scale, 170);
                 Rect placed[2];
