@@ -53,6 +53,9 @@ public:
     // The pad's size as a radius: half the larger side of its rectangle, in canvas units,
     // its scale included (0 without a pad).
     float PadRadius() const;
+    // Anchors the pad at the stored place (mirrored for player two) and records its screen
+    // position; done every frame, and at once by whoever moves the place (the screen layout).
+    void placeFixedPad();
 
 protected:
     // Places the pad already, so that its position is right before anyone's first update.
@@ -64,10 +67,6 @@ private:
     void showCentre(bool shown);
     // Colours of the arrows and the centre outside placement mode.
     void applyNormalColors();
-    // Anchors the pad at the stored place (mirrored for player two) and records its screen
-    // position.
-    void placeFixedPad();
-
     platform::Vec2 inputStaticPosition_;
 };
 

@@ -47,24 +47,6 @@ protected:
     }
 };
 
-// Where the pads sit until the player places them: bottom centre for one hero in portrait,
-// the lower corners otherwise (each player's touch zone then reaches the middle line).
-class PadDefaults final : public Component {
-public:
-    std::array<Ref<presentation::JoystickUpdater>, 2> pads;
-    Ref<engine::GameRules> rules;
-
-protected:
-    void update() override {
-        const bool portrait = engine().screenHeight() >= engine().screenWidth();
-        const bool two = rules && rules->playerCount > 1;
-        const Vec2 at = two ? (portrait ? Vec2{-112, 150} : Vec2{-300, 140})
-                            : (portrait ? Vec2{0, 165} : Vec2{300, 140});
-        for (auto& p : pads)
-            if (p) p->inputStaticAnchoredPosition = at;
-    }
-};
-
 UIImage& image(Engine& e, GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size,
                const char* sprite = nullptr) {
     GameObject& o = e.createObject(name, &parent);
@@ -76,7 +58,8 @@ UIImage& image(Engine& e, GameObject& parent, const char* name, Vec2 anchor, Vec
 
 presentation::JoystickUpdater& buildPad(Engine& e, GameObject& canvas, int player) {
     GameObject& root = e.createObject(player == 0 ? "Pad" : "Pad2", &canvas);
-    root.addComponent<RectTransform>().place({0.5f, 0}, {0, 165}, {200, 200});
+    // Anchored at the bottom centre; CameraSizeFromRatio gives it its place and scale.
+    root.addComponent<RectTransform>().place({0.5f, 0}, {0, 0}, {200, 200});
     auto& pad = root.addComponent<presentation::JoystickUpdater>();
     pad.playerId = player;
     pad.virtualJoystick = &root;
@@ -170,10 +153,12 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     // --- camera and the screen fade -----------------------------------------------------
     GameObject& cameraObject = engine.createObject("Main Camera");
     cameraObject.setTag("MainCamera");
+    // x and y follow the level: the fitting centres its cells in the room the pads leave.
     cameraObject.transform().localPosition = {0, 1.1f, -10};
     cameraObject.addComponent<Camera>().backgroundColor = style::BACKGROUND;
-    cameraObject.addComponent<presentation::CameraSizeFromRatio>().canvasScalers = {&hudCanvas, &controlsCanvas,
-                                                                                     &panelsCanvas};
+    auto& fitting = cameraObject.addComponent<presentation::CameraSizeFromRatio>();
+    fitting.canvasScalers = {&hudCanvas, &controlsCanvas, &panelsCanvas};
+    fitting.pads = {&pad1, &pad2};
     GameObject& fade = engine.createObject("TransitionFG", &cameraObject);
     fade.transform().localPosition = {0, 0, 10};
     // Larger than any screen shape the camera shows (about 34 x 14 cells at 21:9).
@@ -191,6 +176,7 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     auto& tilemap = map.addComponent<Tilemap>();
     tilemap.sortingOrder = style::ORDER_TILES;
     tilemap.edgeShadow = settings.palette.edgeShadow;
+    fitting.board = &tilemap;
 
     GameObject& lockObject = engine.createObject("ExitLock");
     auto& lock = lockObject.addComponent<presentation::DriverLock>();
@@ -241,9 +227,6 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     auto& workflow = hud.addComponent<progress::LevelTextUpdateWorkflow>();
     workflow.textLevel = &title;
     workflow.move = moves[0];
-    auto& padDefaults = controls.addComponent<PadDefaults>();
-    padDefaults.pads = {&pad1, &pad2};
-    padDefaults.rules = &rules;
 }
 
 }  // namespace zelvane::scenes

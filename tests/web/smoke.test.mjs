@@ -103,12 +103,13 @@ const PAD = { U: [0, 66, 0, 1], R: [66, 0, 1, 0], D: [0, -66, 0, -1], L: [-66, 0
 const solutionOf = (level) => level.replace(/\.json$/, '.solution.json');
 const heroState = (page) =>
   page.evaluate(() => ({ turns: window.zelvane.turns, hero: window.zelvane.hero }));
-// The pad sits at the bottom centre, 165 canvas units up. A 1170-pixel-wide screen has an
+// The pad sits at the bottom centre, 104 canvas units up (a gap of 12 below its 184-unit
+// square, docs/screen.md). A 1170-pixel-wide screen has an
 // interface scale of 2: 2 device pixels per unit. Canvas units from the pad's centre to CSS
 // pixels of the page.
 const padPoint = (dx, dy) => {
   const scale = 2, s = PHONE.deviceScaleFactor;
-  return { x: PHONE.width / 2 + (dx * scale) / s, y: PHONE.height - ((165 + dy) * scale) / s };
+  return { x: PHONE.width / 2 + (dx * scale) / s, y: PHONE.height - ((104 + dy) * scale) / s };
 };
 // Once the hero takes moves again: what a gesture did (turns played, the hero's new cell).
 async function afterTheTurn(page, before) {

@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <string>
-#include <cstdio>
 
 #include "app/replay.h"
+#include "engine/game_rules.h"
 #include "engine/level/level_file.h"
 #include "engine/level/palette.h"
 #include "engine/level/tile_check.h"
@@ -19,6 +20,7 @@
 #include "platform/render/camera.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "presentation/camera_size_from_ratio.h"
+#include "presentation/screen_layout.h"
 #include "progress/game_data.h"
 #include "scenes/scenes.h"
 
@@ -33,29 +35,41 @@ constexpr int SETTLE_FRAMES = 90;
 constexpr int AFTER_MOVES_FRAMES = 40;
 // A replay that has not ended after this many frames a move is stuck.
 constexpr int FRAMES_PER_MOVE = 240;
-// Free ground around the tiles, in cells.
-constexpr float MARGIN = 0.4f;
 
 int fail(int status, const std::string& message) {
     std::fprintf(stderr, "zelvane-render: %s\n", message.c_str());
     return status;
 }
 
-// Points the camera at the middle of the level's cells, sized so that every cell shows.
+// Points the camera at the middle of the level's cells, sized so that every cell shows with
+// the play scene's margin around them: the play scene's own fitting, without title or pads.
 void fitCamera(platform::Engine& engine, const level::LevelData& data, int width, int height) {
     auto cameras = engine.scene().findComponents<platform::Camera>();
     for (auto* fitter : engine.scene().findComponents<presentation::CameraSizeFromRatio>())
         fitter->setEnabled(false);
     if (cameras.empty()) return;
     platform::Camera& cam = *cameras.front();
-    const platform::BoundsInt& b = data.bounds;
-    const float w = static_cast<float>(b.size.x) + 2 * MARGIN;
-    const float h = static_cast<float>(b.size.y) + 2 * MARGIN;
-    const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    cam.orthographicSize = std::max(h / 2, w / (2 * aspect));
+    // The cells as laid on the map; the file's bounds when no map holds them.
+    platform::Rect board{
+        static_cast<float>(data.bounds.position.x), static_cast<float>(data.bounds.position.y),
+        static_cast<float>(data.bounds.size.x), static_cast<float>(data.bounds.size.y)};
+    for (auto* rules : engine.scene().findComponents<engine::GameRules>()) {
+        const platform::Tilemap* map = rules->tilemap.get();
+        if (map == nullptr) continue;
+        if (const auto cells = presentation::CameraSizeFromRatio::cellsOf(*map)) board = *cells;
+        break;
+    }
+    presentation::ScreenLayoutRequest request;
+    request.width = width;
+    request.height = height;
+    request.board = board;
+    request.pads = 0;
+    request.titleBand = false;
+    const presentation::ScreenLayout layout = presentation::layoutScreen(request);
+    cam.orthographicSize = layout.orthographicSize;
     auto& t = cam.gameObject().transform();
-    t.localPosition.x = static_cast<float>(b.position.x) + static_cast<float>(b.size.x) / 2;
-    t.localPosition.y = static_cast<float>(b.position.y) + static_cast<float>(b.size.y) / 2;
+    t.localPosition.x = layout.cameraCentre.x;
+    t.localPosition.y = layout.cameraCentre.y;
 }
 
 // Everything drawn over the level: the canvases and the screen fade.

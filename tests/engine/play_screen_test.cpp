@@ -1,0 +1,118 @@
+// The play scene on screens of every shape: what it really draws (the camera's view of the
+// laid map, the pads' arrows, the title) keeps the board whole and centred, and the pads in
+// the window, off the board and off the title, with one hero and with two.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/render/camera.h"
+#include "platform/render/canvas.h"
+#include "platform/render/tilemap.h"
+#include "presentation/joystick_updater.h"
+#include "tests/engine/play_scene.h"
+
+namespace zelvane::testing {
+namespace {
+
+using platform::Rect;
+
+// Eleven cells spanning world x from -6 to 5: one more on the left of the origin than on
+// its right, so a camera on x = 0 shows it off-centre.
+const std::vector<std::string> ONE_HERO = {
+    "###########",  //
+    "#S........#",  //
+    "#.........#",  //
+    "#........E#",  //
+    "###########",
+};
+const std::vector<std::string> TWO_HEROES = {
+    "###########",  //
+    "#S........#",  //
+    "#.........#",  //
+    "#2......FE#",  //
+    "###########",
+};
+
+constexpr float EPS = 0.5f;  // pixels
+
+Rect unite(Rect a, Rect b) {
+    const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const float x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+bool inside(Rect in, Rect out) {
+    return in.x >= out.x - EPS && in.y >= out.y - EPS && in.x + in.w <= out.x + out.w + EPS &&
+           in.y + in.h <= out.y + out.h + EPS;
+}
+bool overlap(Rect a, Rect b) {
+    return a.x < b.x + b.w - EPS && b.x < a.x + a.w - EPS && a.y < b.y + b.h - EPS &&
+           b.y < a.y + a.h - EPS;
+}
+
+// A widget's rectangle in screen pixels.
+Rect pixels(const platform::GameObject& o) {
+    const auto* rt = o.getComponent<platform::RectTransform>();
+    const Rect r = rt->rect();
+    const float s = rt->canvas()->scaleFactor;
+    return {r.x * s, r.y * s, r.w * s, r.h * s};
+}
+
+TEST(PlayScreen, TheBoardIsWholeAndCentredAndThePadsKeepOffIt) {
+    const level::AsciiLevelOptions at{{-6, -2, 0}};
+    const struct {
+        int w, h;
+    } sizes[] = {{390, 844}, {844, 390}, {450, 800}, {1000, 600}, {1280, 1024}};
+    for (const auto* picture : {&ONE_HERO, &TWO_HEROES}) {
+        PlayScene s(*picture, at);
+        const int heroes = s.rules().playerCount;
+        for (const auto size : sizes) {
+            SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + ", " +
+                         std::to_string(heroes) + " hero(es)");
+            s.engine.setScreenSize(size.w, size.h);
+            s.frames(2);  // the fitting runs after the updates; the pads follow a frame later
+            const auto* cam = platform::Camera::main(s.engine);
+            ASSERT_NE(cam, nullptr);
+            const platform::Tilemap& map = *s.rules().tilemap;
+            const platform::BoundsInt b = map.cellBounds();
+            ASSERT_EQ(b.position.x, -6);
+            const auto lo = cam->worldToScreenPoint(map.cellToWorld(b.position));
+            const auto hi = cam->worldToScreenPoint(map.cellToWorld(b.position + b.size));
+            const Rect board{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+            const Rect window{0, 0, static_cast<float>(size.w), static_cast<float>(size.h)};
+            const Rect title = pixels(*s.engine.scene().findRoot("HUD")->findDescendant("Title"));
+
+            EXPECT_TRUE(inside(board, window));
+            EXPECT_FALSE(overlap(board, title));
+            // Two pads mirror each other and one pad alone sits under the board in
+            // portrait, so the board is in the window's middle there.
+            if (heroes == 2 || size.h > size.w) {
+                EXPECT_NEAR(board.x + board.w / 2, window.w / 2, EPS);
+            }
+
+            Rect pads[2];
+            for (int p = 0; p < heroes; ++p) {
+                const auto& pad = *s.rules().joystickUpdater[static_cast<size_t>(p)];
+                ASSERT_TRUE(pad.gameObject().activeInHierarchy());
+                Rect drawn = pixels(pad.topVisual->gameObject());
+                for (const auto* arrow : {&pad.leftVisual, &pad.bottomVisual, &pad.rightVisual})
+                    drawn = unite(drawn, pixels((*arrow)->gameObject()));
+                pads[p] = drawn;
+                SCOPED_TRACE("pad " + std::to_string(p + 1));
+                EXPECT_TRUE(inside(drawn, window));
+                EXPECT_FALSE(overlap(drawn, board));
+                EXPECT_FALSE(overlap(drawn, title));
+                // Touches go where the pad is drawn.
+                const auto c = pad.InputStaticScreenPosition();
+                EXPECT_NEAR(c.x, drawn.x + drawn.w / 2, EPS);
+                EXPECT_NEAR(c.y, drawn.y + drawn.h / 2, EPS);
+            }
+            if (heroes == 2) {
+                EXPECT_FALSE(overlap(pads[0], pads[1]));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zelvane::testing
