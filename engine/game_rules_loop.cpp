@@ -474,7 +474,14 @@ void GameRules::TriggerWin() {
         if (levelClear->childCount() > 0) AnimateRecaps(levelClear->child(levelClear->childCount() - 1).children());
     }
     // The in-level tips are hidden here once they exist.
-    if (levelData) {
+    if (levelData && GameData::currentLevel < 0 &&
+        GameData::getCurrentMode() != progress::GameMode::editor) {
+        // A level file from outside is no level of a mode: its result is nobody's score, even
+        // when its path (and so its id) matches a packaged level's. Only its turns count.
+        GameData::incTurnCount(turnCount).catchError([](const platform::Error& e) {
+            platform::log::error("{}", platform::errorMessage(e));
+        });
+    } else if (levelData) {
         // Keys taken in this level are credited before its result once keys exist.
         // Modes without a best level (demo) refuse the result: nothing of it is stored.
         GameData::endLevel(GameData::getCurrentMode(), GameData::currentLevel + 1, levelData->id, turnCount)
