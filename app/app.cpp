@@ -254,15 +254,17 @@ struct App::Impl {
             return false;
         };
         std::optional<content::StreamDataIndex> contents;
+        bool indexRead = false;  // once: a second load would find what the first left behind
         // A path of the content index always means the content's own level, even when a file
         // of that relative path lies in the working folder: an outside file is never played,
         // nor scored, as a packaged level.
         if (options.level && content::contentPathProblem(*options.level).empty()) {
             contents = contentIndex();
+            indexRead = true;
             if (contents && findContentLevel(*contents)) levelFile = false;
         }
         if (!levelFile && (options.level || index || replayOfALevel)) {
-            if (!contents) contents = contentIndex();
+            if (!indexRead) contents = contentIndex();
             if (!contents) {
                 fail("the content index cannot be read (is --assets right?)");
                 return EXIT_NO_INPUT;

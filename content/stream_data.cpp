@@ -166,7 +166,13 @@ Promise<StreamDataIndex> StreamData::loadIndex() {
                 })
                 .catchError([result](const platform::Error& e) mutable { result.reject(e); });
         })
-        .catchError([packagedAlone](const platform::Error&) mutable { packagedAlone(); });
+        .catchError([packagedAlone](const platform::Error& e) mutable {
+            // None is the normal case before any download; one that is there but refused (too
+            // large, no regular file) is reported like a damaged one.
+            if (platform::Files::exists(joinPath(AddonsPath(), ADDONS_INDEX_FILE)))
+                platform::log::error("{} (the add-ons are left out)", platform::errorMessage(e));
+            packagedAlone();
+        });
     return result;
 }
 

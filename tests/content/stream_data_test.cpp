@@ -194,6 +194,8 @@ TEST_F(StreamDataTest, AnAddOnFileThatIsNoPlainFileInItsFolderIsRefused) {
     fs::resize_file(assets() / "Lang/en.json", content::MAX_TRANSLATION_FILE_BYTES + 1);
     platform::LogCapture log;
     EXPECT_NE(rejection(StreamData::GetIndex()), "");
+    EXPECT_TRUE(log.contains(platform::LogLevel::Error,
+                             "addonsIndex.json is larger than 1048576 bytes (the add-ons are left out)"));
     EXPECT_TRUE(log.contains(platform::LogLevel::Error, "en.json is larger than 4194304 bytes"));
 }
 
