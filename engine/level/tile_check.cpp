@@ -13,10 +13,9 @@ std::string boundsSizeProblem(const platform::Vec3Int& size) {
     if (size.x < 0 || size.y < 0 || size.z < 0)
         return fmt::format("bounds.m_Size ({}, {}, {}) has a negative extent", size.x, size.y,
                            size.z);
-    // Each extent first: then the product below fits 64 bits whatever the file says.
-    const std::int64_t cells = std::int64_t{size.x} * size.y * size.z;
+    // Each extent first: only then does the product fit 64 bits, whatever the file says.
     if (size.x > MAX_GRID_EXTENT || size.y > MAX_GRID_EXTENT || size.z > MAX_GRID_EXTENT ||
-        cells > MAX_GRID_CELLS)
+        std::int64_t{size.x} * size.y * size.z > MAX_GRID_CELLS)
         return fmt::format(
             "bounds.m_Size ({}, {}, {}) is larger than a level's grid may be ({} x {} cells)",
             size.x, size.y, size.z, MAX_GRID_EXTENT, MAX_GRID_EXTENT);
