@@ -295,8 +295,7 @@ Promise<std::string> StreamData::loadStreamingAsset(const std::string& relativeP
     const std::string full = joinPath(root, relativePath);
     // A link inside the packaged folder must not lead out of it (a packaged folder reached by
     // URL has no links).
-    if (!isUrl(root) && platform::Files::exists(full) &&
-        !platform::Files::resolvesInside(root, full))
+    if (!isUrl(root) && !platform::Files::staysInside(root, relativePath))
         return Promise<std::string>::rejected(jf::printable(full) +
                                               " leads outside the packaged assets");
     return loadUncachedAsset(full, maxBytes).then([relativePath](std::string text) {
@@ -317,7 +316,7 @@ Promise<std::string> StreamData::loadAddonAssetLocal(const std::string& relative
         if (std::string problem = contentPathProblem(relativePath); !problem.empty())
             return Promise<std::string>::rejected(std::move(problem));
         full = joinPath(AddonsPath(), relativePath);
-        if (platform::Files::exists(full) && !platform::Files::resolvesInside(AddonsPath(), full))
+        if (!platform::Files::staysInside(AddonsPath(), relativePath))
             return Promise<std::string>::rejected(jf::printable(full) +
                                                   " leads outside the add-on folder");
     }

@@ -224,6 +224,23 @@ bool Files::resolvesInside(const std::string& folder, const std::string& path) {
     return first != ".." && first != ".";
 }
 
+bool Files::staysInside(const std::string& folder, std::string_view relativePath) {
+    std::string path = folder;
+    while (!relativePath.empty()) {
+        const size_t slash = relativePath.find('/');
+        const std::string_view part = relativePath.substr(0, slash);
+        relativePath =
+            slash == std::string_view::npos ? std::string_view{} : relativePath.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        path = join(path, part);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) return true;  // nothing there to lead anywhere
+        if (S_ISLNK(st.st_mode))
+            return resolvesInside(folder, relativePath.empty() ? path : join(path, relativePath));
+    }
+    return true;
+}
+
 bool Files::makeDirectories(const std::string& path) {
     std::error_code ec;
     fs::create_directories(path, ec);

@@ -53,6 +53,9 @@ public:
     // True when `path`, with every link followed, lies inside `folder` (also resolved); false
     // when either cannot be resolved. A missing file is judged by the folders it would be in.
     static bool resolvesInside(const std::string& folder, const std::string& path);
+    // The same for `relativePath` (no ".." part) under `folder`, cheaply: only when a part of
+    // it is a link is the whole path resolved (one lstat per part otherwise).
+    static bool staysInside(const std::string& folder, std::string_view relativePath);
     static bool makeDirectories(const std::string& path);
     // Files (not folders) directly in `folder` whose names match a glob pattern with '*' and
     // '?', sorted by name; full paths.

@@ -96,6 +96,15 @@ TEST_F(FilesTest, LinksAreJudgedByWhereTheyLead) {
     EXPECT_FALSE(Files::resolvesInside(inside, inside + "/Levels/zero.json"));
     EXPECT_FALSE(Files::resolvesInside(inside, inside + "/../secret.json"));
     EXPECT_FALSE(Files::resolvesInside(inside, inside));
+    // The cheap walk along a relative path agrees, and lets links that stay inside pass.
+    fs::create_symlink(inside + "/Levels", inside + "/Alias");
+    struct Case {
+        const char* relative;
+        bool inside;
+    } cases[] = {{"Levels/a.json", true}, {"Levels/link.json", false}, {"Levels/zero.json", false},
+                 {"Alias/a.json", true},  {"Alias/zero.json", false},  {"Missing/x.json", true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Files::staysInside(inside, c.relative), c.inside) << c.relative;
 }
 
 TEST_F(FilesTest, ListMatchesTheGlobAndSortsByName) {
