@@ -188,9 +188,11 @@ struct App::Impl {
         if (const int status = chooseLevel(); status != 0) return status;
         if (options.level && firstScene == scenes::PLAY_SCENE && !progress::GameData::editorMode &&
             progress::GameData::currentLevel < 0) {
-            const auto levelText = Files::readText(*options.level);
+            std::string error;
+            const auto levelText =
+                Files::readFile(*options.level, level::MAX_LEVEL_FILE_BYTES, error);
             if (!levelText) {
-                fail("cannot read the level file " + *options.level);
+                fail("cannot read the level file: " + error);
                 return EXIT_NO_INPUT;
             }
             try {
@@ -235,29 +237,42 @@ struct App::Impl {
         if (options.mode) mode = content::parseGameMode(*options.mode);
         std::optional<int> index = options.levelIndex;
         std::error_code ec;
-        const bool levelFile = options.level && std::filesystem::is_regular_file(*options.level, ec);
+        bool levelFile = options.level && std::filesystem::exists(*options.level, ec);
         const bool replayOfALevel = (options.moves || options.moves2) && mode != GameMode::editor;
+        // A content path: played as that level of the first mode whose list holds it.
+        auto findContentLevel = [&](const content::StreamDataIndex& contents) {
+            std::vector<GameMode> modes{GameMode::story, GameMode::multi, GameMode::demo,
+                                        GameMode::challenges, GameMode::infinte};
+            if (mode) modes.insert(modes.begin(), *mode);
+            for (GameMode m : modes) {
+                const int i = content::StreamData::getLevelIdx(
+                    content::StreamData::getModeLevels(contents.levels, m), *options.level);
+                if (i >= 0) {
+                    mode = m;
+                    index = i;
+                    return true;
+                }
+            }
+            return false;
+        };
+        std::optional<content::StreamDataIndex> contents;
+        bool indexRead = false;  // once: a second load would find what the first left behind
+        // A path of the content index always means the content's own level, even when a file
+        // of that relative path lies in the working folder: an outside file is never played,
+        // nor scored, as a packaged level.
+        if (options.level && content::contentPathProblem(*options.level).empty()) {
+            contents = contentIndex();
+            indexRead = true;
+            if (contents && findContentLevel(*contents)) levelFile = false;
+        }
         if (!levelFile && (options.level || index || replayOfALevel)) {
-            const auto contents = contentIndex();
+            if (!indexRead) contents = contentIndex();
             if (!contents) {
                 fail("the content index cannot be read (is --assets right?)");
                 return EXIT_NO_INPUT;
             }
             if (options.level) {
-                // A content path: played as that level of the first mode whose list holds it.
-                std::vector<GameMode> modes{GameMode::story, GameMode::multi, GameMode::demo,
-                                            GameMode::challenges, GameMode::infinte};
-                if (mode) modes.insert(modes.begin(), *mode);
-                for (GameMode m : modes) {
-                    const int i = content::StreamData::getLevelIdx(
-                        content::StreamData::getModeLevels(contents->levels, m), *options.level);
-                    if (i >= 0) {
-                        mode = m;
-                        index = i;
-                        break;
-                    }
-                }
-                if (!index) {
+                if (!index && !findContentLevel(*contents)) {
                     fail("cannot read the level " + *options.level +
                          ": neither a file nor a level of the content index");
                     return EXIT_NO_INPUT;
@@ -371,9 +386,16 @@ struct App::Impl {
                                         : DEFAULT_HEADLESS_FRAMES;
             if (frames < wanted) return true;
         }
-        if (options.screenshot && renderer && !renderer->saveScreenshot(*options.screenshot))
-            status = replay ? EXIT_SOFTWARE : 1;
+        if (options.screenshot && renderer) saveScreenshot();
         return false;
+    }
+
+    // Writes --screenshot; a picture that cannot be written fails the run (EXIT_IO_ERROR, over
+    // a replay's outcome status: the outcome line is printed all the same).
+    void saveScreenshot() {
+        if (renderer->saveScreenshot(*options.screenshot)) return;
+        fail("cannot write the screenshot " + *options.screenshot);
+        status = EXIT_IO_ERROR;
     }
 
     // Prints the replay's outcome line once, and takes its exit status.
@@ -443,7 +465,7 @@ struct App::Impl {
         platform::Http::pump();
         engine.runFrame(dt);
         ++frames;
-        if (options.screenshot && frames == 30 && !renderer->saveScreenshot(*options.screenshot)) status = 1;
+        if (options.screenshot && frames == 30) saveScreenshot();
         SDL_RenderPresent(sdlRenderer);
 #ifdef __EMSCRIPTEN__
         int ow = 0, oh = 0;

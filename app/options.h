@@ -33,6 +33,7 @@ inline constexpr int EXIT_USAGE = 64;     // the command line could not be under
 inline constexpr int EXIT_DATA = 65;      // a file given to the program is not usable
 inline constexpr int EXIT_NO_INPUT = 66;  // a file given to the program cannot be read
 inline constexpr int EXIT_SOFTWARE = 70;  // the program could not start (display, first scene)
+inline constexpr int EXIT_IO_ERROR = 74;  // a file the program writes could not be written
 
 struct ParseResult {
     Options options;

@@ -11,9 +11,11 @@
 #include <array>
 #include <optional>
 
-#include "platform/object.h"
 #include <string>
 #include <string_view>
+
+#include "app/options.h"
+#include "platform/object.h"
 
 namespace zelvane::platform {
 class Engine;
@@ -26,8 +28,8 @@ class Move;
 namespace zelvane::app {
 
 // The exit status of a replay that won or lost but whose result (the win, or the lost
-// attempt's turns) could not be stored on the device (sysexits' EX_IOERR).
-inline constexpr int EXIT_NOT_STORED = 74;
+// attempt's turns) could not be stored on the device: like any other failed write.
+inline constexpr int EXIT_NOT_STORED = EXIT_IO_ERROR;
 
 // The move string without spaces, or nothing when it holds other characters (`error` says
 // which).

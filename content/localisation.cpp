@@ -157,7 +157,7 @@ Promise<std::optional<std::vector<LocalizationItem>>> StreamData::loadTranslatio
     const std::string& languagePath) {
     using Result = std::optional<std::vector<LocalizationItem>>;
     Promise<Result> result;
-    LoadText(languagePath)
+    LoadText(languagePath, MAX_TRANSLATION_FILE_BYTES)
         .then([result, languagePath](const std::string& text) mutable {
             try {
                 result.resolve(parseTranslations(text, languagePath));

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "content/level_editor_paths.h"
 #include "engine/level/level_file.h"
 #include "platform/files.h"
 #include "platform/http.h"
@@ -31,14 +32,30 @@ bool isAbsolute(std::string_view path) {
     return path.size() >= 3 && path[1] == ':' && (path[2] == '/' || path[2] == '\\');
 }
 
-std::vector<std::string> readStringList(const jf::Json& object, std::string_view member) {
+// A list of content paths; an entry that could reach beyond its folder refuses the index.
+std::vector<std::string> readPathList(const jf::Json& object, std::string_view member) {
     std::vector<std::string> out;
     const jf::Json* list = jf::findMember(object, member, "");
     if (list == nullptr || list->is_null()) return out;
     jf::expectArray(*list, member);
-    for (size_t i = 0; i < list->size(); ++i)
-        out.push_back(jf::readString((*list)[i], jf::index(member, i)));
+    if (list->size() > MAX_INDEX_ENTRIES)
+        throw std::runtime_error(fmt::format("{}: {} entries, more than an index may list ({})",
+                                             member, list->size(), MAX_INDEX_ENTRIES));
+    for (size_t i = 0; i < list->size(); ++i) {
+        const std::string where = jf::index(member, i);
+        std::string path = jf::readString((*list)[i], where);
+        if (const std::string problem = contentPathProblem(path); !problem.empty())
+            throw std::runtime_error(where + ": " + problem);
+        out.push_back(std::move(path));
+    }
     return out;
+}
+
+// The player's own level file: an absolute path inside the level folder of the data folder.
+bool isPlayerLevelFile(std::string_view path) {
+    return isAbsolute(path) && !isUrl(path) &&
+           platform::Files::resolvesInside(LevelEditorPaths::GetLevelFilePath(""),
+                                           std::string(path));
 }
 
 // The texts of both lists, each once (its first occurrence), in order.
@@ -55,11 +72,30 @@ std::vector<std::string> concatUnique(const std::vector<std::string>& a,
 
 }  // namespace
 
+std::string contentPathProblem(std::string_view path) {
+    auto refused = [path](std::string_view why) {
+        return fmt::format("\"{}\" is not a path inside the content folder ({})",
+                           jf::printable(path), why);
+    };
+    if (path.empty()) return refused("empty");
+    if (isUrl(path)) return refused("a URL");
+    if (isAbsolute(path) || path.find(':') != std::string_view::npos) return refused("absolute");
+    if (path.find('\\') != std::string_view::npos) return refused("a backslash");
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7F) return refused("a control character");
+    for (size_t from = 0; from <= path.size();) {
+        const size_t end = std::min(path.find('/', from), path.size());
+        if (path.substr(from, end - from) == "..") return refused("a \"..\" part");
+        from = end + 1;
+    }
+    return {};
+}
+
 StreamDataIndex parseIndex(std::string_view json, std::string_view fileName) {
     try {
         const jf::Json j = jf::Json::parse(json.begin(), json.end());
         jf::expectObject(j, "");
-        return StreamDataIndex{readStringList(j, "levels"), readStringList(j, "langs")};
+        return StreamDataIndex{readPathList(j, "levels"), readPathList(j, "langs")};
     } catch (const std::exception& e) {
         throw std::runtime_error(fmt::format("{}: {}", fileName, jf::problemText(e)));
     }
@@ -105,13 +141,13 @@ Promise<StreamDataIndex> StreamData::GetIndex() {
 Promise<StreamDataIndex> StreamData::loadIndex() {
     Promise<StreamDataIndex> result;
     auto packagedAlone = [result]() mutable {
-        loadStreamingAsset(INDEX_FILE)
+        loadStreamingAsset(INDEX_FILE, MAX_INDEX_FILE_BYTES)
             .then([result](const std::string& text) mutable {
                 result.resolve(parseIndex(text, INDEX_FILE));
             })
             .catchError([result](const platform::Error& e) mutable { result.reject(e); });
     };
-    LoadText(ADDONS_INDEX_FILE)
+    LoadText(ADDONS_INDEX_FILE, MAX_INDEX_FILE_BYTES)
         .then([result, packagedAlone](const std::string& addonText) mutable {
             StreamDataIndex addons;
             try {
@@ -123,14 +159,20 @@ Promise<StreamDataIndex> StreamData::loadIndex() {
                 packagedAlone();
                 return;
             }
-            loadStreamingAsset(INDEX_FILE)
+            loadStreamingAsset(INDEX_FILE, MAX_INDEX_FILE_BYTES)
                 .then([result, addons](const std::string& text) mutable {
                     StreamDataIndex packaged = parseIndex(text, INDEX_FILE);
                     result.resolve(mergeIndexes(packaged, addons));
                 })
                 .catchError([result](const platform::Error& e) mutable { result.reject(e); });
         })
-        .catchError([packagedAlone](const platform::Error&) mutable { packagedAlone(); });
+        .catchError([packagedAlone](const platform::Error& e) mutable {
+            // None is the normal case before any download; one that is there but refused (too
+            // large, no regular file) is reported like a damaged one.
+            if (platform::Files::exists(joinPath(AddonsPath(), ADDONS_INDEX_FILE)))
+                platform::log::error("{} (the add-ons are left out)", platform::errorMessage(e));
+            packagedAlone();
+        });
     return result;
 }
 
@@ -217,59 +259,102 @@ std::int32_t StreamData::getLevelIdx(const std::vector<std::string>& levels,
 
 // --- text sources -----------------------------------------------------------------------------
 
-Promise<std::string> StreamData::LoadText(const std::string& relativePath) {
+Promise<std::string> StreamData::LoadText(const std::string& relativePath, std::size_t maxBytes) {
     Promise<std::string> result;
-    loadAddonAssetLocal(relativePath)
+    loadAddonAssetLocal(relativePath, maxBytes)
         .then([result](std::string text) mutable { result.resolve(std::move(text)); })
-        .catchError([result, relativePath](const platform::Error&) mutable {
-            loadStreamingAsset(relativePath)
-                .then([result](std::string text) mutable { result.resolve(std::move(text)); })
-                .catchError([result](const platform::Error& e) mutable { result.reject(e); });
+        .catchError([result, relativePath, maxBytes](const platform::Error& addonError) mutable {
+            // The player's own files are not packaged: their own error is the one to report.
+            if (isPlayerLevelFile(relativePath)) {
+                result.reject(addonError);
+                return;
+            }
+            // An add-on copy that is there but refused (no regular file, too large, leading
+            // out of the folder) is reported, not taken for a missing one.
+            const std::string problem = platform::errorMessage(addonError);
+            const bool refused = problem.rfind("Empty local addon ", 0) != 0;
+            loadStreamingAsset(relativePath, maxBytes)
+                .then([result, refused, problem](std::string text) mutable {
+                    if (refused) platform::log::warning("{}; the packaged copy is used", problem);
+                    result.resolve(std::move(text));
+                })
+                .catchError([result, refused, addonError](const platform::Error& e) mutable {
+                    result.reject(refused ? addonError : e);
+                });
         });
     return result;
 }
 
-Promise<std::string> StreamData::loadStreamingAsset(const std::string& relativePath) {
+Promise<std::string> StreamData::loadStreamingAsset(const std::string& relativePath,
+                                                    std::size_t maxBytes) {
     if (auto it = cachedAssets_.find(relativePath); it != cachedAssets_.end())
         return Promise<std::string>::resolved(it->second);
-    return loadUncachedAsset(joinPath(platform::Files::assetRoot(), relativePath))
-        .then([relativePath](std::string text) {
-            if (text.empty()) throw std::runtime_error("Empty asset " + relativePath);
-            cachedAssets_[relativePath] = text;
-            return text;
-        });
+    if (std::string problem = contentPathProblem(relativePath); !problem.empty())
+        return Promise<std::string>::rejected(std::move(problem));
+    const std::string& root = platform::Files::assetRoot();
+    const std::string full = joinPath(root, relativePath);
+    // A link inside the packaged folder must not lead out of it (a packaged folder reached by
+    // URL has no links).
+    if (!isUrl(root) && !platform::Files::staysInside(root, relativePath))
+        return Promise<std::string>::rejected(jf::printable(full) +
+                                              " leads outside the packaged assets");
+    return loadUncachedAsset(full, maxBytes).then([relativePath](std::string text) {
+        if (text.empty()) throw std::runtime_error("Empty asset " + relativePath);
+        cachedAssets_[relativePath] = text;
+        return text;
+    });
 }
 
-Promise<std::string> StreamData::loadAddonAssetLocal(const std::string& relativePath) {
+Promise<std::string> StreamData::loadAddonAssetLocal(const std::string& relativePath,
+                                                     std::size_t maxBytes) {
     if (auto it = cachedAddons_.find(relativePath); it != cachedAddons_.end())
         return Promise<std::string>::resolved(it->second);
-    const std::string full = joinPath(AddonsPath(), relativePath);
+    std::string full;
+    if (isPlayerLevelFile(relativePath)) {
+        full = relativePath;
+    } else {
+        if (std::string problem = contentPathProblem(relativePath); !problem.empty())
+            return Promise<std::string>::rejected(std::move(problem));
+        full = joinPath(AddonsPath(), relativePath);
+        if (!platform::Files::staysInside(AddonsPath(), relativePath))
+            return Promise<std::string>::rejected(jf::printable(full) +
+                                                  " leads outside the add-on folder");
+    }
     Promise<std::string> result;
-    loadUncachedAsset(full)
+    loadUncachedAsset(full, maxBytes)
         .then([result, relativePath](std::string text) mutable {
             cachedAddons_[relativePath] = text;
             result.resolve(std::move(text));
         })
-        .catchError([result, full](const platform::Error&) mutable {
-            result.reject("Empty local addon " + full);
+        .catchError([result, full](const platform::Error& e) mutable {
+            // A file that is there but refused (a FIFO, too large) is reported as such; only
+            // a missing one is the ordinary case of no add-on copy.
+            if (platform::Files::exists(full))
+                result.reject(platform::errorMessage(e));
+            else
+                result.reject("Empty local addon " + full);
         });
     return result;
 }
 
-Promise<std::string> StreamData::loadUncachedAsset(const std::string& absolutePath) {
+Promise<std::string> StreamData::loadUncachedAsset(const std::string& absolutePath,
+                                                   std::size_t maxBytes) {
     if (isUrl(absolutePath)) {
-        return platform::Http::get(absolutePath).then([absolutePath](platform::HttpResponse r) {
-            if (r.status != 200)
-                throw std::runtime_error("Asset " + absolutePath + " could not be loaded.\n" +
-                                         r.error);
-            return std::move(r.text);
-        });
+        return platform::Http::get(absolutePath)
+            .then([absolutePath, maxBytes](platform::HttpResponse r) {
+                if (r.status != 200)
+                    throw std::runtime_error("Asset " + absolutePath + " could not be loaded.\n" +
+                                             r.error);
+                if (r.text.size() > maxBytes)
+                    throw std::runtime_error(
+                        fmt::format("Asset {} is larger than {} bytes", absolutePath, maxBytes));
+                return std::move(r.text);
+            });
     }
-    auto text = platform::Files::readText(absolutePath);
+    std::string error;
+    auto text = platform::Files::readFile(absolutePath, maxBytes, error);
     if (text) return Promise<std::string>::resolved(std::move(*text));
-    if (!platform::Files::exists(absolutePath))
-        return Promise<std::string>::rejected("Could not find file " + absolutePath);
-    return Promise<std::string>::rejected("Could not read file " + absolutePath);
+    return Promise<std::string>::rejected(jf::printable(error));
 }
 
 void StreamData::InvalidateAddonsCaches() {

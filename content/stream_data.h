@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "content/game_mode.h"
 #include "content/localisation.h"
 #include "engine/level/level_data.h"
+#include "engine/level/level_file.h"
 #include "platform/promise.h"
 
 namespace zelvane::content {
@@ -34,8 +36,20 @@ struct StreamDataIndex {
     friend bool operator==(const StreamDataIndex&, const StreamDataIndex&) = default;
 };
 
+// The limits of what the store reads from outside. A file beyond its limit is refused before
+// it is read (levels: level::MAX_LEVEL_FILE_BYTES, 16 MiB).
+inline constexpr std::size_t MAX_INDEX_FILE_BYTES = std::size_t{1} << 20;        // 1 MiB
+inline constexpr std::size_t MAX_TRANSLATION_FILE_BYTES = std::size_t{4} << 20;  // 4 MiB
+inline constexpr std::size_t MAX_INDEX_ENTRIES = 10'000;  // levels, and langs, of one index
+
+// Why `path` cannot name a content file, or empty when it can: a content path is relative and
+// stays in its folder: not empty, not absolute ("/...", "\\...", "C:..."), no URL ("://"), no
+// ".." part, no backslash and no control byte. The message quotes the path in printable ASCII.
+std::string contentPathProblem(std::string_view path);
+
 // An index file: {"levels": [...], "langs": [...]}; a missing member is an empty list.
-// Throws std::runtime_error naming the file and the problem.
+// Throws std::runtime_error naming the file and the problem, also for an entry that is no
+// content path (contentPathProblem) and for a list of more than MAX_INDEX_ENTRIES entries.
 StreamDataIndex parseIndex(std::string_view json, std::string_view fileName);
 std::string writeIndex(const StreamDataIndex& index, bool indented);
 
@@ -49,7 +63,8 @@ public:
     // The add-on folder: the data folder joined with "addons".
     static std::string AddonsPath();
     // `path` under `folder`, or `path` itself when it is already absolute (a file path or a
-    // URL). The level editor's files are read through the add-on reader with absolute paths.
+    // URL). The readers join only content paths; the level editor's files are read through
+    // the add-on reader with absolute paths inside the player's level folder.
     static std::string joinPath(std::string_view folder, std::string_view path);
 
     // --- index and levels -------------------------------------------------------------------
@@ -75,8 +90,12 @@ public:
     static std::int32_t getLevelIdx(const std::vector<std::string>& levels,
                                     std::string_view levelDataPath);
 
-    // The text of a relative path: the add-on folder's copy, else the packaged one.
-    static platform::Promise<std::string> LoadText(const std::string& relativePath);
+    // The text of a relative path: the add-on folder's copy, else the packaged one. Only
+    // content paths (contentPathProblem) whose files, links followed, lie inside their folder,
+    // and the player's own level files (absolute paths inside "mylevels"), are read; only
+    // regular files of at most `maxBytes`. Anything else rejects with the reason.
+    static platform::Promise<std::string> LoadText(
+        const std::string& relativePath, std::size_t maxBytes = level::MAX_LEVEL_FILE_BYTES);
 
     // Drops the index, the translation list, the add-on texts and Levels (the dictionary and
     // the packaged texts stay): the next GetIndex sees newly downloaded add-ons.
@@ -112,9 +131,12 @@ public:
 private:
     static platform::Promise<StreamDataIndex> loadIndex();
     static platform::Promise<void> PreloadLevels();
-    static platform::Promise<std::string> loadStreamingAsset(const std::string& relativePath);
-    static platform::Promise<std::string> loadAddonAssetLocal(const std::string& relativePath);
-    static platform::Promise<std::string> loadUncachedAsset(const std::string& absolutePath);
+    static platform::Promise<std::string> loadStreamingAsset(const std::string& relativePath,
+                                                             std::size_t maxBytes);
+    static platform::Promise<std::string> loadAddonAssetLocal(const std::string& relativePath,
+                                                              std::size_t maxBytes);
+    static platform::Promise<std::string> loadUncachedAsset(const std::string& absolutePath,
+                                                            std::size_t maxBytes);
     static platform::Promise<std::optional<std::vector<LocalizationItem>>> loadTranslations(
         const std::string& languagePath);
 

@@ -492,7 +492,18 @@ void GameRules::TriggerWin() {
         if (levelClear->childCount() > 0) AnimateRecaps(levelClear->child(levelClear->childCount() - 1).children());
     }
     // The in-level tips are hidden here once they exist.
-    if (levelData) {
+    if (levelData && GameData::currentLevel < 0 &&
+        GameData::getCurrentMode() != progress::GameMode::editor) {
+        // A level file from outside is no level of a mode: its result is nobody's score, even
+        // when its path (and so its id) matches a packaged level's. Only its turns count.
+        GameData::incTurnCount(turnCount)
+            .catchError([](const platform::Error& e) {
+                platform::log::error("{}", platform::errorMessage(e));
+            })
+            .then([stored]() mutable {
+                if (stored.isPending()) stored.resolve();
+            });
+    } else if (levelData) {
         // Keys taken in this level are credited before its result once keys exist.
         // Modes without a best level (demo) refuse the result: nothing of it is stored.
         Ref<GameRules> self(this);

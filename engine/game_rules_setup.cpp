@@ -6,6 +6,7 @@
 #include "content/stream_data.h"
 #include "engine/game_rules.h"
 #include "platform/engine.h"
+#include "platform/json_form.h"
 #include "platform/log.h"
 #include "platform/render/tilemap.h"
 #include "platform/render/ui_button.h"
@@ -106,6 +107,14 @@ void GameRules::InitEditorMode() {
     };
     const std::string last = GameData::LastEditedLevel();
     if (last.empty()) {
+        first().catchError(logError);
+        return;
+    }
+    // A stored name is outside text too: only a plain file name of the level folder is opened.
+    if (!content::LevelEditorPaths::isLevelName(last)) {
+        platform::log::warning(
+            "The edited level \"{}\" is not a level name; the first level is used",
+            platform::json_form::printable(last));
         first().catchError(logError);
         return;
     }

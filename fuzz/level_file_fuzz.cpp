@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (c < 0x20 || c >= 0x7F) __builtin_trap();
         return 0;
     }
-    // Huge grids are refused by the checker's arithmetic, not laid cell by cell.
-    if (level.bounds.size.x > 64 || level.bounds.size.y > 64 || level.bounds.size.z > 4) return 0;
+    // Whatever the reader accepts is laid as it is: it refuses grids beyond the limit itself,
+    // so every size it lets through (up to 1,024 x 1,024 cells) must be laid or refused whole.
     try {
         level::LevelData::updateMap(level, *world.map, platform::Matrix4x4::identity());
     } catch (const level::TileGridError&) {

@@ -2,9 +2,15 @@
 #include "platform/files.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,7 +39,11 @@ Roots& roots() {
 
 void Files::configure(std::string assetRoot, std::string dataRoot) {
     roots().assets = std::move(assetRoot);
-    roots().data = std::move(dataRoot);
+    // The player's level files are named by absolute paths under this folder.
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(dataRoot, ec);
+    roots().data = ec ? std::move(dataRoot) : absolute.lexically_normal().string();
+    while (roots().data.size() > 1 && roots().data.back() == '/') roots().data.pop_back();
     makeDirectories(roots().data);
 }
 
@@ -59,7 +69,8 @@ std::string Files::resolveAssetRoot(const std::optional<std::string>& commandLin
     if (const char* env = std::getenv("ZELVANE_ASSETS"); env != nullptr && *env != '\0') return env;
     std::error_code ec;
     for (const auto& c : candidates)
-        if (fs::exists(fs::path(c) / "index.json", ec) || fs::is_directory(fs::path(c) / "sprites", ec))
+        if (fs::exists(fs::path(c) / "index.json", ec) ||
+            fs::is_directory(fs::path(c) / "sprites", ec))
             return c;
     return candidates.empty() ? "assets" : candidates.front();
 }
@@ -73,13 +84,60 @@ std::string Files::join(std::string_view a, std::string_view b) {
     return out;
 }
 
+std::optional<std::string> Files::readFile(const std::string& path, std::size_t maxBytes,
+                                           std::string& error) {
+    // Without O_NONBLOCK, opening a FIFO waits for a writer for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = (errno == ENOENT || errno == ENOTDIR ? "Could not find file "
+                                                     : "Could not read file ") +
+                path;
+        return std::nullopt;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = "Could not read file " + path;
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = path + " is not a regular file";
+        return std::nullopt;
+    }
+    auto tooLarge = [&] {
+        error = path + " is larger than " + std::to_string(maxBytes) + " bytes";
+        return std::nullopt;
+    };
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return tooLarge();
+    std::string text;
+    text.resize(static_cast<size_t>(st.st_size));
+    size_t used = 0;
+    // The file may grow while it is read: read on to its end, but never past the limit.
+    for (;;) {
+        if (used == text.size()) {
+            if (text.size() > maxBytes) return tooLarge();
+            text.resize(std::min(maxBytes + 1, std::max<size_t>(text.size() * 2, 4096)));
+        }
+        const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = "Could not read file " + path + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        used += static_cast<size_t>(n);
+    }
+    if (used > maxBytes) return tooLarge();
+    text.resize(used);
+    return text;
+}
+
 std::optional<std::string> Files::readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(ss).str();
+    std::string error;
+    return readFile(path, DEFAULT_READ_LIMIT, error);
 }
 
 std::optional<std::string> Files::readAsset(std::string_view relativePath) {
@@ -89,17 +147,30 @@ std::optional<std::string> Files::readAsset(std::string_view relativePath) {
 bool Files::writeText(const std::string& path, std::string_view text) {
     std::error_code ec;
     const fs::path target(path);
+    // Renaming over a device or a folder would replace it, or fail after the data is gone.
+    const fs::file_status status = fs::status(target, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        log::error("Could not write {}: not a regular file", path);
+        return false;
+    }
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     const fs::path temp = target.string() + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         out.flush();
+        out.close();  // a full disk may only show here
         if (!out) {
             log::error("Could not write {}", path);
             fs::remove(temp, ec);
             return false;
         }
+    }
+    // The written size, checked: a write that came up short is no file.
+    if (fs::file_size(temp, ec) != text.size() || ec) {
+        log::error("Could not write {}: the file came out short", path);
+        fs::remove(temp, ec);
+        return false;
     }
     fs::rename(temp, target, ec);
     if (ec) {
@@ -121,14 +192,15 @@ void Files::flush() {
         }
         var sync = function() {
             Module.zelvaneSyncing = true;
-            FS.syncfs(false, function(err) {
-                if (err) console.warn('zelvane: the data could not be saved: ' + err);
-                Module.zelvaneSyncing = false;
-                if (Module.zelvaneSyncAgain) {
-                    Module.zelvaneSyncAgain = false;
-                    sync();
-                }
-            });
+            FS.syncfs(
+                false, function(err) {
+                    if (err) console.warn('zelvane: the data could not be saved: ' + err);
+                    Module.zelvaneSyncing = false;
+                    if (Module.zelvaneSyncAgain) {
+                        Module.zelvaneSyncAgain = false;
+                        sync();
+                    }
+                });
         };
         sync();
     });
@@ -138,6 +210,35 @@ void Files::flush() {
 bool Files::exists(const std::string& path) {
     std::error_code ec;
     return fs::exists(path, ec);
+}
+
+bool Files::resolvesInside(const std::string& folder, const std::string& path) {
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    if (ec) return false;
+    const fs::path full = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec) return false;
+    const fs::path rel = full.lexically_relative(root);
+    if (rel.empty()) return false;
+    const auto first = *rel.begin();
+    return first != ".." && first != ".";
+}
+
+bool Files::staysInside(const std::string& folder, std::string_view relativePath) {
+    std::string path = folder;
+    while (!relativePath.empty()) {
+        const size_t slash = relativePath.find('/');
+        const std::string_view part = relativePath.substr(0, slash);
+        relativePath =
+            slash == std::string_view::npos ? std::string_view{} : relativePath.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        path = join(path, part);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) return true;  // nothing there to lead anywhere
+        if (S_ISLNK(st.st_mode))
+            return resolvesInside(folder, relativePath.empty() ? path : join(path, relativePath));
+    }
+    return true;
 }
 
 bool Files::makeDirectories(const std::string& path) {

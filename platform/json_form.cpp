@@ -284,16 +284,20 @@ ZELVANE_JSON_FORM_INSTANTIATE(nlohmann::ordered_json)
 
 #undef ZELVANE_JSON_FORM_INSTANTIATE
 
+std::string printable(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+    return out;
+}
+
 std::string problemText(const std::exception& e) {
     std::string_view what = e.what();
     if (what.substr(0, 16) == "[json.exception.") {
         const size_t close = what.find("] ");
         if (close != std::string_view::npos) what.remove_prefix(close + 2);
     }
-    std::string out(what);
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
-    return out;
+    return printable(what);
 }
 
 }  // namespace zelvane::platform::json_form

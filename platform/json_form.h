@@ -83,6 +83,11 @@ const J* findMember(const J& object, std::string_view key, std::string_view path
 template <class J>
 const J& requireMember(const J& object, std::string_view key, std::string_view path);
 
+// `text` for a message: every byte that is not printable ASCII (control bytes such as ESC,
+// line breaks, NUL, and the bytes of non-ASCII letters) shown as '?', so that quoted file
+// content can neither colour a terminal nor forge a log line.
+std::string printable(std::string_view text);
+
 // A reader's exception worded for a log line: nlohmann's message without its
 // "[json.exception.parse_error.101] " tag, the bytes of its excerpt of the text that are not
 // printable ASCII shown as '?' (a damaged file may hold anything).

@@ -2,6 +2,7 @@
 // turn. One function, shared by the game (DocM) and the level tools, so the rule cannot drift.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,15 @@ void buildDocMRoute(const DocMData& data, std::vector<platform::Vec3>& positions
                     std::vector<Orientation>& orientations,
                     std::vector<std::optional<platform::Vec3>>& teleportations,
                     platform::Vec3 positionOffset);
+
+// The longest route a level may give Doc M, in turns (one entry per turn of buildDocMRoute's
+// lists): as many as the largest grid has cells. A longer one is refused when the file is
+// read, before any list is built.
+constexpr std::int64_t MAX_ROUTE_STEPS = std::int64_t{1} << 20;
+
+// The length of the lists buildDocMRoute would build for `data` (0 when it would leave them
+// alone), counted without building them; any waypoints, even far apart, give a finite count.
+std::int64_t docMRouteLength(const DocMData& data);
 
 // Nearest integer, halves to the even one (2.5 -> 2, 3.5 -> 4).
 int roundHalfToEven(double v);

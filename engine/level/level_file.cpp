@@ -11,6 +11,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/level/doc_m_route.h"
 #include "engine/level/tile_check.h"
 #include "platform/json_form.h"
 
@@ -20,6 +21,9 @@ namespace {
 
 using platform::Vec3;
 using platform::Vec3Int;
+
+// No list of a level may be longer than the largest grid has cells.
+constexpr std::int64_t MAX_LIST_ENTRIES = MAX_GRID_CELLS;
 
 // What a value in the record must look like.
 enum class Shape : std::uint8_t {
@@ -152,7 +156,7 @@ public:
         if (!frames_.empty() && frames_.back().shape == Shape::IntList && v >= INT32_MIN &&
             v <= INT32_MAX) {
             Frame& top = frames_.back();
-            ++top.count;
+            if (++top.count > MAX_LIST_ENTRIES) return tooMany();
             static_cast<std::vector<std::int32_t>*>(top.target)->push_back(static_cast<int>(v));
             return true;
         }
@@ -163,7 +167,7 @@ public:
         if (skipDepth_ > 0) return true;
         if (!frames_.empty() && frames_.back().shape == Shape::IntList && v <= INT32_MAX) {
             Frame& top = frames_.back();
-            ++top.count;
+            if (++top.count > MAX_LIST_ENTRIES) return tooMany();
             static_cast<std::vector<std::int32_t>*>(top.target)->push_back(static_cast<int>(v));
             return true;
         }
@@ -183,6 +187,7 @@ public:
         const Slot s = nextSlot();
         if (s.shape == Shape::Skip) return true;
         if (s.shape != Shape::Text) return mismatch(s, "a string");
+        if (s.inList && frames_.back().count > MAX_LIST_ENTRIES) return tooMany();
         if (s.inList)
             static_cast<std::vector<std::string>*>(frames_.back().target)->push_back(std::move(v));
         else
@@ -204,6 +209,7 @@ public:
         }
         if (!isObject(s.shape)) return mismatch(s, "an object");
         void* target = s.target;
+        if (s.inList && frames_.back().count > MAX_LIST_ENTRIES) return tooMany();
         if (s.inList) {
             void* list = frames_.back().target;
             switch (s.shape) {
@@ -311,6 +317,15 @@ public:
             --skipDepth_;
             return true;
         }
+        // A grid too large to play is refused here, before "tiles" can grow towards it.
+        if (frames_.back().shape == Shape::Bounds) {
+            const std::string problem =
+                boundsSizeProblem(static_cast<platform::BoundsInt*>(frames_.back().target)->size);
+            if (!problem.empty()) {
+                error_ = problem;
+                return false;
+            }
+        }
         frames_.pop_back();
         return true;
     }
@@ -369,12 +384,8 @@ public:
             if (close != std::string_view::npos) what.remove_prefix(close + 2);
         }
         // Its excerpt of the input may hold any bytes; messages go to logs and screens.
-        std::string excerpt(what);
-        for (char& c : excerpt)
-            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
-                c = '?';
-        error_ =
-            fmt::format("not valid JSON at byte {}: {}", position > 0 ? position - 1 : 0, excerpt);
+        error_ = fmt::format("not valid JSON at byte {}: {}", position > 0 ? position - 1 : 0,
+                             platform::json_form::printable(what));
         return false;
     }
 
@@ -452,6 +463,7 @@ private:
         }
         if (!fits32) return fail(s, "must be a 32-bit integer, got " + text());
         const auto i = static_cast<std::int32_t>(v);
+        if (s.inList && frames_.back().count > MAX_LIST_ENTRIES) return tooMany();
         if (s.inList) {
             void* list = frames_.back().target;
             if (s.shape == Shape::Orient)
@@ -530,6 +542,13 @@ private:
         return false;
     }
 
+    // A list longer than any level's (the largest grid's cell count).
+    bool tooMany() {
+        error_ = fmt::format("member \"{}\" has more than {} entries, more than a level may have",
+                             framePath(), MAX_LIST_ENTRIES);
+        return false;
+    }
+
     bool fail(const Slot& s, const std::string& problem) {
         error_ = fmt::format("member \"{}\" {}", slotPath(s), problem);
         return false;
@@ -561,13 +580,18 @@ LevelData parseLevel(std::string_view json, std::string_view fileName) {
         ok = nlohmann::json::sax_parse(json.data(), json.data() + json.size(), &sax);
     } catch (const std::exception& e) {
         // The handler reports its own problems by returning false; this is nlohmann itself.
-        throw LevelFormatError(fmt::format("{}: {}", fileName, e.what()));
+        throw LevelFormatError(
+            fmt::format("{}: {}", fileName, platform::json_form::printable(e.what())));
     }
     if (!ok) {
         throw LevelFormatError(fmt::format("{}: {}", fileName,
                                            sax.error().empty() ? "not a level file" : sax.error()));
     }
     if (!data.docM) data.docM.emplace();
+    if (const std::int64_t steps = docMRouteLength(*data.docM); steps > MAX_ROUTE_STEPS)
+        throw LevelFormatError(fmt::format(
+            "{}: member \"docM\" is a route of more than {} turns, longer than a level's may be",
+            fileName, MAX_ROUTE_STEPS));
     return data;
 }
 

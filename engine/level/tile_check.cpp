@@ -5,17 +5,30 @@
 
 #include <cstdint>
 
+#include "platform/json_form.h"
+
 namespace zelvane::level {
+
+std::string boundsSizeProblem(const platform::Vec3Int& size) {
+    if (size.x < 0 || size.y < 0 || size.z < 0)
+        return fmt::format("bounds.m_Size ({}, {}, {}) has a negative extent", size.x, size.y,
+                           size.z);
+    // Each extent first: only then does the product fit 64 bits, whatever the file says.
+    if (size.x > MAX_GRID_EXTENT || size.y > MAX_GRID_EXTENT || size.z > MAX_GRID_EXTENT ||
+        std::int64_t{size.x} * size.y * size.z > MAX_GRID_CELLS)
+        return fmt::format(
+            "bounds.m_Size ({}, {}, {}) is larger than a level's grid may be ({} x {} cells)",
+            size.x, size.y, size.z, MAX_GRID_EXTENT, MAX_GRID_EXTENT);
+    return {};
+}
 
 std::vector<std::string> findTileProblems(const LevelData& data, const Palette* palette) {
     std::vector<std::string> problems;
     const platform::Vec3Int size = data.bounds.size;
-    if (size.x < 0 || size.y < 0 || size.z < 0) {
-        problems.push_back(fmt::format("bounds.m_Size ({}, {}, {}) has a negative extent", size.x,
-                                       size.y, size.z));
+    if (std::string problem = boundsSizeProblem(size); !problem.empty()) {
+        problems.push_back(std::move(problem));
     } else {
-        // 64 bits: a hostile size must not overflow into a matching count.
-        const std::int64_t cells = static_cast<std::int64_t>(size.x) * size.y * size.z;
+        const std::int64_t cells = std::int64_t{size.x} * size.y * size.z;
         const platform::Vec3Int at = data.bounds.position;
         auto outside = [](std::int64_t first, std::int64_t extent) {
             return first < -CELL_LIMIT || first + extent - 1 > CELL_LIMIT;
@@ -48,8 +61,9 @@ std::vector<std::string> findTileProblems(const LevelData& data, const Palette* 
     if (palette != nullptr) {
         for (size_t i = 0; i < data.tileTypes.size(); ++i)
             if (!findKind(*palette, data.tileTypes[i]))
-                problems.push_back(fmt::format(
-                    "tileTypes[{}] \"{}\" is no tile kind of the palette", i, data.tileTypes[i]));
+                problems.push_back(
+                    fmt::format("tileTypes[{}] \"{}\" is no tile kind of the palette", i,
+                                platform::json_form::printable(data.tileTypes[i])));
     }
     return problems;
 }
@@ -60,7 +74,8 @@ void validateTiles(const LevelData& data, const Palette& palette) {
     const std::string& who = !data.path.empty() ? data.path
                              : !data.id.empty() ? data.id
                                                 : std::string("level");
-    throw TileGridError(fmt::format("{}: {}", who, problems.front()));
+    throw TileGridError(
+        fmt::format("{}: {}", platform::json_form::printable(who), problems.front()));
 }
 
 }  // namespace zelvane::level

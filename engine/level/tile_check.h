@@ -23,11 +23,22 @@ public:
 // float and the cell of any world position on the grid fits an int.
 constexpr std::int32_t CELL_LIMIT = 1 << 22;
 
-// Every problem of the grid, one line each, in this order: a negative bounds extent, or
-// bounds that hold cells beyond CELL_LIMIT; a `tiles` length that differs from the bounds' cell
-// count; entries that are neither -1 nor an index into `tileTypes` (the first one named, the rest
-// counted); each name of `tileTypes` that no kind of `palette` bears (skipped when palette is
-// null). Empty: the grid is fine.
+// The largest grid a level may have: at most MAX_GRID_EXTENT cells along each axis and
+// MAX_GRID_CELLS cells in all (1,024 x 1,024). A larger one is refused before anything is
+// built for it: no level that can be played comes near it, and a hostile size must not cost
+// gigabytes.
+constexpr std::int32_t MAX_GRID_EXTENT = 1024;
+constexpr std::int64_t MAX_GRID_CELLS = std::int64_t{MAX_GRID_EXTENT} * MAX_GRID_EXTENT;
+
+// The problem of a bounds size, or empty when the size can be played: a negative extent, or
+// one beyond the grid limit. Safe for any three values (no arithmetic that could overflow).
+std::string boundsSizeProblem(const platform::Vec3Int& size);
+
+// Every problem of the grid, one line each, in this order: a negative bounds extent or one
+// beyond the grid limit, or bounds that hold cells beyond CELL_LIMIT; a `tiles` length that differs
+// from the bounds' cell count; entries that are neither -1 nor an index into `tileTypes` (the first
+// one named, the rest counted); each name of `tileTypes` that no kind of `palette` bears (skipped
+// when palette is null; the name quoted in printable ASCII). Empty: the grid is fine.
 std::vector<std::string> findTileProblems(const LevelData& data, const Palette* palette);
 
 // Throws TileGridError naming the first problem that findTileProblems reports.

@@ -295,6 +295,37 @@ void SdlRenderer::endFrame() {
     SDL_RenderFlush(renderer_);
 }
 
+namespace {
+
+// SDL_image writes PNG to a stream; this one collects the bytes in memory, so that the file
+// is written whole and checked by the atomic writer (a full disk gives no half picture).
+bool encodePng(SDL_Surface* surface, std::string& out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (rw == nullptr) return false;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &out;
+    rw->size = [](SDL_RWops* ctx) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(ctx->hidden.unknown.data1)->size());
+    };
+    // libpng only appends; a seek is answered with the end.
+    rw->seek = [](SDL_RWops* ctx, Sint64, int) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(ctx->hidden.unknown.data1)->size());
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* ctx, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(ctx->hidden.unknown.data1)
+            ->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    rw->close = [](SDL_RWops* ctx) -> int {
+        SDL_FreeRW(ctx);
+        return 0;
+    };
+    return IMG_SavePNG_RW(surface, rw, 1) == 0;
+}
+
+}  // namespace
+
 bool SdlRenderer::saveScreenshot(const std::string& path) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {
@@ -310,9 +341,16 @@ bool SdlRenderer::saveScreenshot(const std::string& path) {
         auto* px = static_cast<Uint32*>(s->pixels);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) px[y * (s->pitch / 4) + x] |= 0xFF000000u;
-        ok = IMG_SavePNG(s, path.c_str()) == 0;
+        std::string png;
+        ok = encodePng(s, png);
+        if (!ok) {
+            log::error("Screenshot {} failed: {}", path, SDL_GetError());
+        } else if (!Files::writeText(path, png)) {  // logs why
+            ok = false;
+        }
+    } else {
+        log::error("Screenshot {} failed: {}", path, SDL_GetError());
     }
-    if (!ok) log::error("Screenshot {} failed: {}", path, SDL_GetError());
     SDL_FreeSurface(s);
     return ok;
 }

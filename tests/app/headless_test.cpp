@@ -7,7 +7,9 @@
 
 #include "app/app.h"
 #include "content/stream_data.h"
+#include "platform/preferences.h"
 #include "progress/game_data.h"
+#include "progress/record/persistent_data.h"
 
 namespace zelvane::app {
 namespace {
@@ -89,6 +91,74 @@ TEST(Headless, AReplayOfALevelThatCannotBeLaidEnds) {
         }
         EXPECT_EQ(app.exitStatus(), EXIT_DATA);
     }
+    fs::remove_all(dir);
+}
+
+// A screenshot that cannot be written fails the run with the I/O status, whatever the outcome.
+TEST(Headless, AScreenshotThatCannotBeWrittenFailsTheRun) {
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / "zelvane-headless-full";
+    fs::remove_all(dir);
+    Options o;
+    o.headless = true;
+    o.frames = 2;
+    o.dataDir = (dir / "data").string();
+    o.level = ZELVANE_ASSET_DIR "/Levels/story/debut.json";
+    for (const bool replay : {false, true}) {
+        SCOPED_TRACE(replay);
+        o.screenshot = "/dev/full";
+        o.moves = replay ? std::optional<std::string>("W") : std::nullopt;
+        {
+            App app;
+            ASSERT_EQ(app.start(o), 0);
+            while (app.runFrame()) {
+            }
+            EXPECT_EQ(app.exitStatus(), EXIT_IO_ERROR);
+        }
+        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    }
+    fs::remove_all(dir);
+}
+
+// A file in the working folder at a content path does not stand in for the packaged level,
+// and a level file from outside is never scored.
+TEST(Headless, AnOutsideFileNeverTakesAContentLevelsPlaceOrScore) {
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / "zelvane-headless-collide";
+    fs::remove_all(dir);
+    for (const char* path : {"Levels/story/debut.json", "Levels/story/zz_mine.json"}) {
+        fs::create_directories((dir / path).parent_path());
+        std::ofstream(dir / path) << "{}";  // won in one turn: start and exit meet at 0, 0
+    }
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    auto run = [&](const char* level) {
+        Options o;
+        o.headless = true;
+        o.dataDir = (dir / "data").string();
+        o.level = level;
+        o.mode = "story";
+        o.moves = "W";
+        content::StreamData::ClearAllCaches();
+        progress::GameData::currentLevel = -1;  // as at the start of a program
+        App app;
+        EXPECT_EQ(app.start(o), 0);
+        while (app.runFrame()) {
+        }
+        return app.exitStatus();
+    };
+    EXPECT_EQ(run("Levels/story/debut.json"), 2);    // the packaged debut: still playing
+    EXPECT_EQ(run("Levels/story/zz_mine.json"), 0);  // the file: won, but nobody's score
+    fs::current_path(before);
+    platform::Preferences::open((dir / "data" / platform::Preferences::FILE_NAME).string());
+    const auto record = progress::GameData::GetFromPreferences();
+    ASSERT_TRUE(record && record->data);
+    EXPECT_EQ(record->data->score.count("levels.story.zz_mine"), 0u);
+    for (const auto& [id, score] : record->data->score) EXPECT_EQ(score, 9999) << id;  // none won
+    EXPECT_EQ(record->data->bestStoryLevelIdx, 0);
+    EXPECT_EQ(record->data->globalTurnCount, 1);  // the won file's turn counts all the same
+    platform::Preferences::close();
+    progress::GameData::currentLevel = -1;
     fs::remove_all(dir);
 }
 

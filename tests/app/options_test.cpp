@@ -33,6 +33,58 @@ TEST(Options, RejectsWhatItCannotUse) {
     }
 }
 
+// Every number option: its inclusive bounds, and text that is not exactly a number.
+TEST(Options, NumbersKeepTheirBoundsAndRefuseJunk) {
+    struct Case {
+        const char* option;
+        const char* value;
+        bool accepted;
+    } cases[] = {
+        {"--frames", "1", true},
+        {"--frames", "10000000", true},
+        {"--frames", "0", false},
+        {"--frames", "10000001", false},
+        {"--frames", "5x", false},
+        {"--frames", " 5", false},
+        {"--frames", "5 ", false},
+        {"--frames", "+5", false},
+        {"--frames", "0x10", false},
+        {"--frames", "1e3", false},
+        {"--frames", "5.0", false},
+        {"--frames", "", false},
+        {"--frames", "2147483648", false},
+        {"--frames", "99999999999999999999", false},
+        {"--level-index", "0", true},
+        {"--level-index", "1000000", true},
+        {"--level-index", "1000001", false},
+        {"--level-index", "-0", true},
+        {"--level-index", "3 ", false},
+        {"--level-index", "٣", false},
+        {"--size", "64x64", true},
+        {"--size", "8192x8192", true},
+        {"--size", "63x64", false},
+        {"--size", "64x8193", false},
+        {"--size", "64x64x", false},
+        {"--size", "x64", false},
+        {"--size", "64x", false},
+        {"--size", "64X64", false},
+        {"--size", " 64x64", false},
+        {"--size", "64x 64", false},
+        {"--size", "64x64 ", false},
+        {"--size", "64*64", false},
+    };
+    for (const Case& c : cases) {
+        const auto r = parseOptions({c.option, c.value});
+        EXPECT_EQ(r.error.empty(), c.accepted) << c.option << " '" << c.value << "': " << r.error;
+        if (!c.accepted) {
+            EXPECT_NE(r.error.find(c.value), std::string::npos) << r.error;
+        }
+    }
+    // A refused value leaves the default in place.
+    EXPECT_EQ(parseOptions({"--frames", "5x"}).options.frames, 0);
+    EXPECT_EQ(parseOptions({"--size", "100x5"}).options.width, 450);
+}
+
 TEST(Options, ReadsTheModeTheLevelNumberAndTheLanguage) {
     const auto r = parseOptions({"--mode", "Challenges", "--level-index", "3", "--lang", "FR"});
     ASSERT_EQ(r.error, "");

@@ -167,6 +167,27 @@ TEST(Language, NamesReadIgnoringCaseAndTheLocaleComesFromTheEnvironment) {
     content::DeviceLocale::setOverride("");
 }
 
+// A locale's encoding and modifier ("@euro") say nothing of its language.
+TEST(Language, ALocaleWithAModifierStillReadsAsItsLanguage) {
+    content::DeviceLocale::setOverride("");
+    ScopedEnv env;
+    struct Case {
+        const char* locale;
+        const char* culture;
+        const char* language;
+    } cases[] = {
+        {"fr_FR@euro", "fr-FR", "fr"}, {"fr_FR.UTF-8@euro", "fr-FR", "fr"},
+        {"fr@euro", "fr-FR", "fr"},    {"fr_BE.ISO-8859-15@euro", "fr-BE", "fr"},
+        {"de_DE@euro", "de-DE", "de"}, {"en_IE@euro", "en-IE", "en"},
+        {"@euro", "en-US", "en"},  // nothing but a modifier: no locale at all
+    };
+    for (const Case& c : cases) {
+        env.set("LC_ALL", c.locale);
+        EXPECT_EQ(content::DeviceLocale::culture(), c.culture) << c.locale;
+        EXPECT_EQ(content::DeviceLocale::language(), c.language) << c.locale;
+    }
+}
+
 TEST_F(LocalisationTest, ATranslatedLabelTakesItsTextWhenItStarts) {
     await(StreamData::GetIndex());
     platform::Engine engine;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <thread>
@@ -95,6 +96,129 @@ TEST(ContentReaders, NameTheFileAndTheProblemInPrintableText) {
     }
 }
 
+// Index entries name files inside their folder, nothing else: an entry that could reach
+// beyond it refuses the whole index, so that no entry is quietly read from elsewhere.
+TEST(ContentPaths, OnlyRelativePathsInsideTheFolderAreContentPaths) {
+    struct Case {
+        std::string path;
+        const char* why;  // nullptr: a content path
+    } cases[] = {
+        {"Levels/story/debut.json", nullptr},
+        {"Lang/fr.json", nullptr},
+        {"Levels/story/..hidden.json", nullptr},  // a name that starts with dots is a name
+        {"", "empty"},
+        {"/etc/hostname", "absolute"},
+        {"/dev/zero", "absolute"},
+        {"C:/levels/a.json", "absolute"},
+        {"https://host/a.json", "a URL"},
+        {"file:///etc/hostname", "a URL"},
+        {"../secret.json", "a \"..\" part"},
+        {"Levels/../../secret.json", "a \"..\" part"},
+        {"Levels/story/..", "a \"..\" part"},
+        {"Levels\\story\\a.json", "a backslash"},
+        {"Levels/\x1b[31m.json", "a control character"},
+    };
+    for (const Case& c : cases) {
+        const std::string problem = content::contentPathProblem(c.path);
+        if (c.why == nullptr) {
+            EXPECT_EQ(problem, "") << c.path;
+        } else {
+            EXPECT_NE(problem.find(fmt::format("({})", c.why)), std::string::npos)
+                << c.path << ": " << problem;
+            for (unsigned char ch : problem) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << problem;
+        }
+    }
+    EXPECT_EQ(content::contentPathProblem("/etc/hostname"),
+              "\"/etc/hostname\" is not a path inside the content folder (absolute)");
+}
+
+TEST_F(StreamDataTest, AnIndexEntryBeyondItsFolderRefusesTheIndex) {
+    put(root / "outside.json", levelText("66", "66"));
+    const std::string outside = (root / "outside.json").string();
+    for (const std::string& entry : {outside, std::string("../../outside.json"),
+                                    std::string("http://127.0.0.1:9/Levels/story/a.json")}) {
+        SCOPED_TRACE(entry);
+        content::StreamData::ClearAllCaches();
+        // The packaged index: no content at all (it is ours, and broken).
+        packagedIndex({"Levels/story/a.json"});
+        asset("index.json",
+              content::writeIndex({{"Levels/story/a.json", entry}, {"Lang/en.json"}}, true));
+        EXPECT_NE(rejection(StreamData::GetIndex()).find("index.json: levels[1]: \""),
+                  std::string::npos);
+        // The add-on index: the add-ons are left out, the packaged levels play.
+        content::StreamData::ClearAllCaches();
+        packagedIndex({"Levels/story/a.json"});
+        addon("addonsIndex.json", content::writeIndex({{entry}, {}}, true));
+        platform::LogCapture log;
+        EXPECT_EQ(await(StreamData::GetIndex()).levels,
+                  std::vector<std::string>{"Levels/story/a.json"});
+        EXPECT_TRUE(log.contains(platform::LogLevel::Error, "addonsIndex.json: levels[0]: \""));
+        EXPECT_TRUE(
+            log.contains(platform::LogLevel::Error, "is not a path inside the content folder"));
+    }
+}
+
+// Files in the add-on folder are read only when they are regular files of the folder within
+// their size limit: a FIFO, a link to /dev/zero or out of the folder, a huge file each refuse
+// the content at once (nothing hangs, nothing fills the memory).
+TEST_F(StreamDataTest, AnAddOnFileThatIsNoPlainFileInItsFolderIsRefused) {
+    put(root / "outside.json", levelText("66", "66"));
+    fs::create_directories(addons() / "Levels" / "story");
+    ASSERT_EQ(::mkfifo((addons() / "Levels/story/fifo.json").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", addons() / "Levels/story/zero.json");
+    fs::create_symlink(root / "outside.json", addons() / "Levels/story/out.json");
+    std::ofstream(addons() / "Levels/story/huge.json").close();
+    fs::resize_file(addons() / "Levels/story/huge.json", level::MAX_LEVEL_FILE_BYTES + 1);
+    struct Case {
+        const char* entry;
+        const char* problem;
+    } cases[] = {
+        {"Levels/story/fifo.json", "fifo.json is not a regular file"},
+        {"Levels/story/zero.json", "zero.json leads outside the add-on folder"},
+        {"Levels/story/out.json", "out.json leads outside the add-on folder"},
+        {"Levels/story/huge.json", "huge.json is larger than 16777216 bytes"},
+    };
+    for (const Case& c : cases) {
+        content::StreamData::ClearAllCaches();
+        packagedIndex({"Levels/story/a.json"});
+        addon("addonsIndex.json", content::writeIndex({{c.entry}, {}}, true));
+        platform::LogCapture log;
+        EXPECT_NE(rejection(StreamData::GetIndex()).find(c.problem), std::string::npos) << c.entry;
+    }
+    // The same limits hold for the index and the translations.
+    content::StreamData::ClearAllCaches();
+    packagedIndex({"Levels/story/a.json"});
+    std::ofstream(addons() / "addonsIndex.json").close();
+    fs::resize_file(addons() / "addonsIndex.json", content::MAX_INDEX_FILE_BYTES + 1);
+    std::ofstream(assets() / "Lang/en.json").close();
+    fs::resize_file(assets() / "Lang/en.json", content::MAX_TRANSLATION_FILE_BYTES + 1);
+    platform::LogCapture log;
+    EXPECT_NE(rejection(StreamData::GetIndex()), "");
+    EXPECT_TRUE(log.contains(platform::LogLevel::Error,
+                             "addonsIndex.json is larger than 1048576 bytes (the add-ons are left out)"));
+    EXPECT_TRUE(log.contains(platform::LogLevel::Error, "en.json is larger than 4194304 bytes"));
+}
+
+TEST_F(StreamDataTest, AnIndexOfTooManyEntriesIsRefused) {
+    StreamDataIndex big;
+    big.levels.assign(content::MAX_INDEX_ENTRIES + 1, "Levels/story/a.json");
+    EXPECT_THROW(
+        {
+            try {
+                content::parseIndex(content::writeIndex(big, false), "addonsIndex.json");
+            } catch (const std::exception& e) {
+                EXPECT_STREQ(e.what(),
+                             "addonsIndex.json: levels: 10001 entries, more than an index may list "
+                             "(10000)");
+                throw;
+            }
+        },
+        std::runtime_error);
+    big.levels.pop_back();
+    EXPECT_EQ(content::parseIndex(content::writeIndex(big, false), "i.json").levels.size(),
+              content::MAX_INDEX_ENTRIES);
+}
+
 TEST_F(StreamDataTest, EachTextIsReadAndEachLevelParsedOncePerCacheLifetime) {
     packagedIndex({"Levels/story/a.json"});
     asset("Levels/story/a.json", levelText("01", "01"));
@@ -177,11 +301,16 @@ TEST_F(StreamDataTest, AbsolutePathsAreKeptWhenJoined) {
     EXPECT_EQ(StreamData::joinPath("/data/addons", "/home/p/mylevels/l.json"),
               "/home/p/mylevels/l.json");
     EXPECT_EQ(StreamData::joinPath("/data/addons", "https://host/a.json"), "https://host/a.json");
-    // So a level file anywhere loads through the add-on reader.
-    put(root / "elsewhere" / "mine.json", levelText("03", "04"));
-    const auto level = await(StreamData::loadLevel((root / "elsewhere" / "mine.json").string()));
+    // So the player's own level file loads through the add-on reader; a file anywhere else
+    // is refused (an index or a stored name must not reach beyond its folder).
+    put(data() / "mylevels" / "mine.json", levelText("03", "04"));
+    const auto level = await(StreamData::loadLevel((data() / "mylevels" / "mine.json").string()));
     EXPECT_EQ(level.level, "04");
-    EXPECT_EQ(level.id.substr(level.id.size() - 14), "elsewhere.mine");
+    EXPECT_EQ(level.id.substr(level.id.size() - 13), "mylevels.mine");
+    put(root / "elsewhere" / "mine.json", levelText("03", "04"));
+    EXPECT_NE(rejection(StreamData::loadLevel((root / "elsewhere" / "mine.json").string()))
+                  .find("is not a path inside the content folder (absolute)"),
+              std::string::npos);
 }
 
 // Packaged assets reached by URL (the platforms whose asset folder is one).

@@ -113,8 +113,10 @@ protected:
     // shown its recaps.
     void win(GameMode mode, const std::string& moves) {
         GameData::saveCurrentMode(mode);
+        GameData::currentLevel = -1;  // the corridor is laid...
         s.engine.loadSceneNow("Game");
         s.frame();
+        GameData::currentLevel = 0;  // ...and won as the mode's first level, which is scored
         const std::string line = s.replay(moves);
         ASSERT_TRUE(s.rules().IsWon()) << line;
         s.frames(30);  // the recaps show 0 to 200 ms after the panel
@@ -143,6 +145,19 @@ TEST_F(WinPanel, ShowsANewBestOnlyWhenTheStoredBestImproved) {
         // The target (2 turns) is reached only by the short way.
         EXPECT_EQ(shows(panel(), "Target reached!"), std::string(step.moves) == "RR");
     }
+}
+
+// A level file from outside is nobody's score, but its panel still shows how it went.
+TEST_F(WinPanel, ALevelFromOutsideShowsItsRecapsAndStoresNoScore) {
+    GameData::saveCurrentMode(GameMode::story);
+    GameData::currentLevel = -1;
+    s.engine.loadSceneNow("Game");
+    s.frame();
+    const std::string line = s.replay("RR");
+    ASSERT_TRUE(s.rules().IsWon()) << line;
+    s.frames(30);
+    EXPECT_TRUE(shows(panel(), "Target reached!"));
+    EXPECT_FALSE(s.rules().storedResult);
 }
 
 TEST_F(WinPanel, ADemoLevelShowsNoBestAndStoresNoRecord) {

@@ -11,8 +11,10 @@
 
 #include "engine/doc_m.h"
 #include "engine/path_follower.h"
+#include "platform/collider.h"
 #include "platform/render/sprite_renderer.h"
 #include "play_scene.h"
+#include "presentation/driver_door.h"
 #include "presentation/self_animated.h"
 
 namespace zelvane::testing {
@@ -720,6 +722,64 @@ TEST(DocM, BuildFullPathExpandsWaypointsIntoOneEntryPerTurn) {
     engine::DocM::BuildFullPath(one, path, facings, pads, off);
     EXPECT_EQ(path, (engine::PathList{{9, 9, 0}}));
     EXPECT_EQ(facings, (engine::OrientationList{DOWN}));
+}
+
+// Doc M walks the lower row through the door (3, 1); its trigger (3, 2) lies beside his route,
+// where the hero stands on it for one turn.
+const std::vector<std::string> DOC_DOOR = {
+    "#######",
+    "#.St.E#",
+    "#M.T..#",
+    "#######",
+};
+
+// The hero opens the door, then steps off as Doc M enters the doorway: the door jams on him,
+// and closes as soon as he has walked on (nobody presses the trigger any more).
+TEST(DocM, ADoorJammedByHimClosesOnceHeHasWalkedOn) {
+    AsciiLevelOptions options;
+    options.docM = route({{1, 1, 0}, {5, 1, 0}}, {RIGHT, RIGHT});
+    PlayScene s(DOC_DOOR, options);
+    GameRules& r = s.rules();
+    auto doors = r.mapObjects->getComponentsInChildren<presentation::DriverDoor>();
+    ASSERT_EQ(doors.size(), 1u);
+    const presentation::DriverDoor& door = *doors.front();
+    struct Turn {
+        char move;
+        Vec3Int doc;
+        bool open, jammed, closed;  // the leaf's animation, and its collider
+    } turns[] = {
+        {'R', {2, 1, 0}, true, false, false},  // the hero on the trigger
+        {'L', {3, 1, 0}, false, true, false},  // off it, Doc M in the doorway: jammed
+        {'W', {4, 1, 0}, false, false, true},  // he has walked on: closed
+        {'W', {5, 1, 0}, false, false, true},
+    };
+    for (const Turn& t : turns) {
+        SCOPED_TRACE(r.turnCount + 1);
+        startTurn(s, t.move);
+        ASSERT_TRUE(s.untilWaiting());
+        s.frames(15);  // the leaf follows the collider after 220 ms
+        ASSERT_FALSE(r.IsOver());
+        EXPECT_EQ(cellOfDoc(s, 0), t.doc);
+        EXPECT_EQ(door.isOpen(), t.open);
+        EXPECT_EQ(door.isFreezingSomeone(), t.jammed);
+        ASSERT_NE(door.doorCollider(), nullptr);
+        EXPECT_EQ(door.doorCollider()->enabled(), t.closed);
+    }
+}
+
+// The hero fades to 0.45 while its move ends in a holographic wall, and back to opaque on the
+// move that takes it out.
+TEST(HolographicWalls, TheHeroIsTranslucentInsideAndOpaqueAgainAfter) {
+    PlayScene s({"########", "#SHH..E#", "########"});
+    const float expected[] = {0.45f, 0.45f, 1, 1};  // at (2, 1), (3, 1), (4, 1), (5, 1)
+    ASSERT_NE(s.hero(0).bodySprite(), nullptr);
+    EXPECT_NEAR(s.hero(0).bodySprite()->color.a, 1, 0.01f);
+    for (float alpha : expected) {
+        startTurn(s, 'R');
+        ASSERT_TRUE(s.untilWaiting());
+        EXPECT_NEAR(s.hero(0).bodySprite()->color.a, alpha, 0.01f)
+            << "turn " << s.rules().turnCount;
+    }
 }
 
 TEST(TwoHeroes, HeroOneOnItsExitDisappearsAndCountsAsReady) {

@@ -1,6 +1,7 @@
 // Level files: the written form, reading it back, and every way a file can be wrong.
 #include "engine/level/level_file.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/level/ascii_level.h"
+#include "engine/level/doc_m_route.h"
 #include "engine/level/palette.h"
 #include "engine/level/tile_check.h"
 #include "platform/files.h"
@@ -224,6 +226,19 @@ TEST(LevelFileTest, BadInputNamesTheFileAndTheProblem) {
          R"(docM.orientations[1] is a string)"},
         {R"({"tileTypes": [null]})",
          R"(member "tileTypes" must be an array of strings; tileTypes[0] is null)"},
+        // Grids that cannot be played are refused as the bounds are read, before "tiles".
+        {R"({"bounds": {"m_Size": {"x": 10000, "y": 10000, "z": 1}}, "tiles": [0]})",
+         "bounds.m_Size (10000, 10000, 1) is larger than a level's grid may be (1024 x 1024 "
+         "cells)"},
+        {R"({"bounds": {"m_Size": {"x": 4194304, "y": 2097152, "z": 2097152}}})",
+         "bounds.m_Size (4194304, 2097152, 2097152) is larger than a level's grid may be "
+         "(1024 x 1024 cells)"},
+        {R"({"bounds": {"m_Size": {"x": 2147483647, "y": 2147483647, "z": 2147483647}}})",
+         "bounds.m_Size (2147483647, 2147483647, 2147483647) is larger than a level's grid may "
+         "be (1024 x 1024 cells)"},
+        // A route walked from one end of the grid's range to the other.
+        {R"({"docM": {"path": [{"x": -4194304}, {"x": 4194304}], "orientations": [1, 1]}})",
+         R"(member "docM" is a route of more than 1048576 turns, longer than a level's may be)"},
         {R"({"version": x})", "not valid JSON at byte 12: "},
         {"", "not valid JSON at byte 0: "},
         {R"({"version": 1)", "not valid JSON at byte "},
@@ -247,6 +262,42 @@ TEST(LevelFileTest, BadInputNamesTheFileAndTheProblem) {
                 EXPECT_EQ(what, expected);
         }
     }
+}
+
+// No list may outgrow the largest grid: a file cannot make the reader hold more entries than
+// a level can use, whatever its bounds say.
+TEST(LevelFileTest, ListsLongerThanTheLargestGridAreRefused) {
+    auto list = [](const char* member, const char* entry, size_t n) {
+        std::string text = std::string("{\"") + member + "\": [";
+        for (size_t i = 0; i < n; ++i) text += (i == 0 ? "" : ",") + std::string(entry);
+        return text + "]}";
+    };
+    const size_t limit = static_cast<size_t>(MAX_GRID_CELLS);
+    EXPECT_EQ(parseLevel(list("tiles", "-1", limit), "x.json").tiles.size(), limit);
+    struct Case {
+        const char* member;
+        const char* entry;
+        const char* path;
+    } cases[] = {{"tiles", "-1", "tiles"},
+                 {"tiles", "2147483647", "tiles"},
+                 {"collectibles", "{}", "collectibles"},
+                 {"tileTypes", "\"\"", "tileTypes"}};
+    for (const Case& c : cases) {
+        try {
+            parseLevel(list(c.member, c.entry, limit + 1), "x.json");
+            ADD_FAILURE() << c.member << " accepted";
+        } catch (const LevelFormatError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      fmt::format("x.json: member \"{}\" has more than 1048576 entries, more than "
+                                  "a level may have",
+                                  c.path));
+        }
+    }
+    // A long route that stays within the limit reads.
+    const LevelData walk = parseLevel(
+        R"({"docM": {"path": [{"x": 0}, {"x": 1000}, {"x": 0, "y": 1000}], "orientations": [1, 1]}})",
+        "x.json");
+    EXPECT_EQ(docMRouteLength(*walk.docM), 1000 + 1414 + 1);
 }
 
 TEST(LevelFileTest, BrokenFixturesAreRefusedWithTheirFileName) {

@@ -31,6 +31,7 @@ LevelData grid(platform::Vec3Int size, std::vector<std::string> types,
 }
 
 TEST(TileCheckTest, ReportsEveryKindOfProblem) {
+    using namespace std::string_literals;
     struct Case {
         LevelData data;
         std::vector<std::string> problems;
@@ -45,9 +46,25 @@ TEST(TileCheckTest, ReportsEveryKindOfProblem) {
          {"bounds from (2147483647, 0, 0) of size (2, 1, 1) hold cells outside -4194304 to "
           "4194304"}},
         {LevelData{.bounds = {{4194304, -4194304, 0}, {1, 1, 1}}, .tiles = {-1}}, {}},
-        // A 32-bit product would wrap to 0 and match.
+        // A 32-bit product would wrap to 0 and match; a 64-bit one wraps at 2^64 (and is
+        // undefined near 2^31 cubed): each extent is checked before any product.
         {grid({65536, 65536, 1}, {}, {}),
-         {"tiles has 0 entries but bounds cover 4294967296 cells"}},
+         {"bounds.m_Size (65536, 65536, 1) is larger than a level's grid may be (1024 x 1024 "
+          "cells)"}},
+        {grid({4194304, 2097152, 2097152}, {}, {}),
+         {"bounds.m_Size (4194304, 2097152, 2097152) is larger than a level's grid may be "
+          "(1024 x 1024 cells)"}},
+        {grid({2147483647, 2147483647, 2147483647}, {}, {}),
+         {"bounds.m_Size (2147483647, 2147483647, 2147483647) is larger than a level's grid "
+          "may be (1024 x 1024 cells)"}},
+        {grid({1024, 1024, 2}, {}, {}),
+         {"bounds.m_Size (1024, 1024, 2) is larger than a level's grid may be (1024 x 1024 "
+          "cells)"}},
+        {grid({1024, 1025, 1}, {}, {}),
+         {"bounds.m_Size (1024, 1025, 1) is larger than a level's grid may be (1024 x 1024 "
+          "cells)"}},
+        // The largest grid there is.
+        {grid({1024, 1024, 1}, {}, std::vector<std::int32_t>(1024 * 1024, -1)), {}},
         {grid({4, 1, 1}, {"wall"}, {0, 5, -2, -1}),
          {"tiles[1] is 5, neither -1 nor an index into tileTypes (1 names), and 1 more such "
           "entries"}},
@@ -56,6 +73,9 @@ TEST(TileCheckTest, ReportsEveryKindOfProblem) {
         {grid({2, 1, 1}, {"floor", "lava", "Wall"}, {0, 2}),
          {"tileTypes[1] \"lava\" is no tile kind of the palette",
           "tileTypes[2] \"Wall\" is no tile kind of the palette"}},
+        // A file's bytes never reach a message raw: no colouring ESC, no forged line.
+        {grid({1, 1, 1}, {"\x1b[31m\nzelvane: ok\0"s}, {0}),
+         {"tileTypes[0] \"?[31m?zelvane: ok?\" is no tile kind of the palette"}},
         {grid({2, 1, 1}, {"lava"}, {0, 1}),
          {"tiles[1] is 1, neither -1 nor an index into tileTypes (1 names)",
           "tileTypes[0] \"lava\" is no tile kind of the palette"}},

@@ -95,7 +95,14 @@ TEST_F(LevelSetupTest, TheEditorOpensTheLastEditedFileOrElseTheFirstLevel) {
         const char* editedAfter;
     } cases[] = {{"", debut.start, "level_001.json"},
                  {"mine.json", other.start, "mine.json"},
-                 {"gone.json", debut.start, "level_001.json"}};
+                 {"gone.json", debut.start, "level_001.json"},
+                 // A stored name is a file name of the level folder, never a way out of it:
+                 // neither a real file beside the folder nor a URL is opened.
+                 {"../outside.json", debut.start, "level_001.json"},
+                 {"../../../../etc/hostname", debut.start, "level_001.json"},
+                 {"https://127.0.0.1:9/x.json", debut.start, "level_001.json"},
+                 {"mylevels/../outside.json", debut.start, "level_001.json"}};
+    std::ofstream(data / "outside.json") << level::writeLevel(other, true);
     for (const auto& c : cases) {
         GameData::saveCurrentMode(GameMode::editor);
         GameData::setLastEditedLevel(c.edited);
@@ -106,6 +113,34 @@ TEST_F(LevelSetupTest, TheEditorOpensTheLastEditedFileOrElseTheFirstLevel) {
         EXPECT_TRUE(rules.dialogTexts.empty());
         EXPECT_EQ(rules.startGridPos[0], cellOf(c.start)) << c.edited;
         EXPECT_EQ(GameData::LastEditedLevel(), c.editedAfter) << c.edited;
+    }
+}
+
+TEST_F(LevelSetupTest, ARelativeDataFolderOpensTheEditedFileFromItsLevelFolder) {
+    const auto other = packaged("Levels/demo/01_taste06.json");
+    platform::Files::configure(ZELVANE_ASSET_DIR, fs::relative(data, fs::current_path()).string());
+    fs::create_directories(content::LevelEditorPaths::GetLevelFilePath(""));
+    std::ofstream(data / "mylevels" / "mine.json") << level::writeLevel(other, true);
+    GameData::saveCurrentMode(GameMode::editor);
+    GameData::setLastEditedLevel("mine.json");
+    auto& rules = play();
+    EXPECT_EQ(rules.startGridPos[0], cellOf(other.start));
+    EXPECT_EQ(GameData::LastEditedLevel(), "mine.json");
+}
+
+TEST(LevelEditorPaths, ALevelNameIsAPlainFileName) {
+    using content::LevelEditorPaths;
+    for (const char* good : {"level_001.json", "noname_12.json", "..json", "a b.json"})
+        EXPECT_TRUE(LevelEditorPaths::isLevelName(good)) << good;
+    for (const std::string& bad :
+         {std::string(""), std::string("."), std::string(".."), std::string("../x.json"),
+          std::string("/etc/hostname"), std::string("sub/x.json"), std::string("a\\b.json"),
+          std::string("https://host/x.json"), std::string("C:x.json"), std::string("a\nb.json"),
+          std::string(256, 'a')}) {
+        EXPECT_FALSE(LevelEditorPaths::isLevelName(bad)) << bad;
+        if (!bad.empty()) {
+            EXPECT_THROW(LevelEditorPaths::GetLevelFilePath(bad), std::invalid_argument);
+        }
     }
 }
 
