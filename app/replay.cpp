@@ -154,10 +154,13 @@ std::string MoveReplay::report(platform::Engine& e) const {
         // The turn of the win or loss (turns played after a win do not count).
         turns = rules->endTurn >= 0 ? rules->endTurn : rules->turnCount;
         const engine::SpotterInfo& s = rules->lastSpotter;
+        const char* ruleNames[] = {"none", "met", "swapped", "seen"};
+        const char* rule = ruleNames[static_cast<int>(s.rule)];
         if (rules->IsLost() && s.kind == engine::SpotterInfo::Kind::Echo)
-            spotter = fmt::format(", \"spotter\": {{\"kind\": \"echo\", \"player\": {}, \"index\": {}}}", s.player, s.index);
+            spotter = fmt::format(", \"spotter\": {{\"kind\": \"echo\", \"player\": {}, \"index\": {}, \"rule\": \"{}\"}}",
+                                  s.player, s.index, rule);
         else if (rules->IsLost() && s.kind == engine::SpotterInfo::Kind::DocM)
-            spotter = fmt::format(", \"spotter\": {{\"kind\": \"docm\", \"index\": {}}}", s.index);
+            spotter = fmt::format(", \"spotter\": {{\"kind\": \"docm\", \"index\": {}, \"rule\": \"{}\"}}", s.index, rule);
         keys = rules->KeysTaken();
         remaining = rules->remainingCollectibles();
         for (int p = 0; p < rules->playerCount; ++p) {
