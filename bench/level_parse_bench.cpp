@@ -1,11 +1,20 @@
 // Level parsing throughput: bytes of level JSON turned into LevelData per second, for each
-// fixture level, every packaged level under assets/Levels, and all of them together.
+// fixture level, every packaged level under assets/Levels, and all of them together; beside
+// it a plain DOM parse of all of them (nlohmann::json::parse, no LevelData), and at the end
+// the ratio of the two medians.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/level/level_file.h"
@@ -41,7 +50,8 @@ std::vector<Input> collect() {
     if (fs::is_directory(assets))
         for (const auto& e : fs::recursive_directory_iterator(assets))
             if (e.is_regular_file() && e.path().extension() == ".json" &&
-                e.path().string().find(".solution.json") == std::string::npos)  // solutions are not levels
+                e.path().string().find(".solution.json") ==
+                    std::string::npos)  // solutions are not levels
                 files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const auto& f : files) add(f);
@@ -60,6 +70,52 @@ void parseAll(benchmark::State& state, const std::vector<Input>* inputs) {
     state.SetBytesProcessed(bytes);
 }
 
+void domParseAll(benchmark::State& state, const std::vector<Input>* inputs) {
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        for (const Input& in : *inputs) {
+            auto doc = nlohmann::json::parse(in.text);
+            benchmark::DoNotOptimize(doc);
+            bytes += static_cast<int64_t>(in.text.size());
+        }
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+// The console table, then the reader's median throughput over all files against the DOM
+// parse's (runs of --benchmark_repetitions, or the single run).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) != 0 ? OO_ColorTabular : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& reports) override {
+        ConsoleReporter::ReportRuns(reports);
+        for (const Run& r : reports) {
+            const auto rate = r.counters.find("bytes_per_second");
+            if (r.error_occurred || rate == r.counters.end()) continue;
+            // The median of the repetitions when there are several, else the one run.
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (median || (r.run_type == Run::RT_Iteration && r.repetitions <= 1))
+                rates_[r.run_name.function_name] = {rate->second.value,
+                                                    std::max<int64_t>(1, r.repetitions)};
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto reader = rates_.find("parse/all"), dom = rates_.find("dom/all");
+        if (reader == rates_.end() || dom == rates_.end() || dom->second.first <= 0) return;
+        const int64_t n = reader->second.second;
+        std::printf(
+            "\nall files, %s: level reader %.0f MB/s, DOM parse %.0f MB/s: the reader is %.2fx the "
+            "DOM parse\n",
+            n == 1 ? "one run" : ("median of " + std::to_string(n) + " runs").c_str(),
+            reader->second.first / 1e6, dom->second.first / 1e6,
+            reader->second.first / dom->second.first);
+    }
+
+private:
+    std::map<std::string, std::pair<double, int64_t>> rates_;  // bytes per second, runs
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,10 +126,14 @@ int main(int argc, char** argv) {
         singles.push_back({in});
         benchmark::RegisterBenchmark(("parse/" + in.name).c_str(), parseAll, &singles.back());
     }
-    if (!inputs.empty()) benchmark::RegisterBenchmark("parse/all", parseAll, &inputs);
+    if (!inputs.empty()) {
+        benchmark::RegisterBenchmark("parse/all", parseAll, &inputs);
+        benchmark::RegisterBenchmark("dom/all", domParseAll, &inputs);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

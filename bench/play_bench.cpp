@@ -1,13 +1,18 @@
 // The cost of playing: one frame of a running level (every component's update, the null
-// renderer), and headless replay speed in turns per second, on a 10 x 10 level with one hero.
+// renderer), and headless replay speed in turns per second, on a 10 x 10 level with one hero;
+// then a crowd of walkers, every one of them walking: the frames of two heroes with 80 echoes
+// and 41 Doc M instances, and the memory a turn adds.
 #include <benchmark/benchmark.h>
-
+#include <fmt/format.h>
 #include <malloc.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "app/replay.h"
 #include "engine/doc_m.h"
@@ -28,19 +33,12 @@ namespace {
 using namespace zelvane;
 
 const std::vector<std::string> ROOM = {
-    "##########",
-    "#S.......#",
-    "#.##.###.#",
-    "#.#....#.#",
-    "#.#.##.#.#",
-    "#...##...#",
-    "#.#....#.#",
-    "#.###.##.#",
-    "#.......E#",
-    "##########",
+    "##########", "#S.......#", "#.##.###.#", "#.#....#.#", "#.#.##.#.#",
+    "#...##...#", "#.#....#.#", "#.###.##.#", "#.......E#", "##########",
 };
 
-// A walk around the room and back, 28 moves.
+// A walk around the room and back, 28 moves; the exit lies on the way, so the replay wins
+// after 14 of them (turns_per_replay says how many turns a replay played).
 const char* LAP = "RRRRRRRDDDDDDDLLLLLLLUUUUUUU";
 
 struct Play {
@@ -51,7 +49,8 @@ struct Play {
         if (render) engine.setRenderer(&renderer);
     }
     Play(const std::vector<std::string>& picture, const level::AsciiLevelOptions& options) {
-        platform::Files::configure(ZELVANE_ASSET_DIR, (std::filesystem::temp_directory_path() / "zelvane-bench").string());
+        platform::Files::configure(
+            ZELVANE_ASSET_DIR, (std::filesystem::temp_directory_path() / "zelvane-bench").string());
         const auto text = platform::Files::readText(ZELVANE_ASSET_DIR "/palette.json");
         settings.palette = level::loadPalette(text.value_or(""), "palette.json");
         settings.commandLineLevel = level::levelFromAscii(picture, options);
@@ -84,82 +83,142 @@ void replayTurns(benchmark::State& state) {
         }
         turns += play.engine.scene().findComponents<engine::GameRules>().front()->turnCount;
     }
-    state.counters["turns_per_second"] = benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kIsRate);
+    state.counters["turns_per_second"] =
+        benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kIsRate);
+    state.counters["turns_per_replay"] =
+        static_cast<double>(turns) / static_cast<double>(state.iterations());
 }
 BENCHMARK(replayTurns)->Arg(1)->ArgName("null_renderer")->Unit(benchmark::kMillisecond);
 
-// Two heroes next to their exits and Doc M walking a long loop of the room: the level is won
-// in one turn, then 240 turns play by themselves, and every loop end adds an echo of each hero
-// and an instance of Doc M.
-const std::vector<std::string> CROWD = {
-    "##########",
-    "#S.......#",
-    "#E.......#",
-    "#........#",
-    "#........#",
-    "#M.......#",
-    "#........#",
-    "#F.......#",
-    "#2.......#",
-    "##########",
-};
+// The crowd: two heroes walk right along corridors of their own, Doc M walks a third, walls
+// between them. A hero takes a step every turn, so each echo walks a loop length (6 cells)
+// behind the previous one and never meets or sees its hero, and every Doc M instance walks a
+// loop length behind the previous one; the corridors are longer than every walk, so nobody
+// reaches the end of a recording or route and stops. After 240 turns: 40 echoes per hero and
+// 41 Doc M instances, every one of them walking.
+constexpr int CORRIDOR = 320;     // cells of floor in each corridor
+constexpr int CROWD_TURNS = 240;  // turns played before the crowd is measured
+constexpr int MEASURED_TURNS = 20;
+
+std::vector<std::string> crowdPicture() {
+    const std::string wall(CORRIDOR + 2, '#');
+    auto corridor = [&wall](char start, char exit) {
+        std::string row(wall.size(), '.');
+        row.front() = row.back() = '#';
+        row[1] = start;
+        row[CORRIDOR] = exit;
+        return row;
+    };
+    return {wall, corridor('S', 'E'), wall, corridor('2', 'F'), wall, corridor('M', '.'), wall};
+}
 
 level::AsciiLevelOptions crowdOptions() {
     level::AsciiLevelOptions o;
-    // Around the room's middle, clockwise, for 56 turns; an instance fades at its end.
+    // The bottom corridor (y = 1) from end to end.
     level::AsciiDocMRoute r;
-    r.waypoints = {{1, 4, 0}, {8, 4, 0}, {8, 1, 0}, {3, 1, 0}, {3, 6, 0}, {8, 6, 0}, {8, 3, 0}, {2, 3, 0}, {2, 4, 0}};
-    for (size_t i = 0; i < r.waypoints.size(); ++i) r.orientations.push_back(level::Orientation::RIGHT);
+    r.waypoints = {{1, 1, 0}, {CORRIDOR, 1, 0}};
+    r.orientations = {level::Orientation::RIGHT, level::Orientation::RIGHT};
     o.docM = r;
     return o;
 }
 
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "bench_play: the crowd is not what it should be: %s\n", what.c_str());
+    std::abort();
+}
+
 struct Crowd : Play {
     engine::GameRules* rules = nullptr;
-    Crowd() : Play(std::vector<std::string>(CROWD), crowdOptions()) {
+    Crowd() : Play(crowdPicture(), crowdOptions()) {
         rules = engine.scene().findComponents<engine::GameRules>().front();
-        app::MoveReplay win("D", "U");
-        while (!win.done()) step(win);
-    }
-    void step(app::MoveReplay& r) {
-        engine.input().newFrame();
-        r.feed(engine, 1 / 60.0f);
-        engine.runFrame(1 / 60.0f);
+        // Both heroes walk right for as long as the keys are held: hero one on D, hero two on
+        // the right arrow.
+        engine.input().keyDown(platform::Key::D);
+        engine.input().keyDown(platform::Key::Right);
     }
     void frame() {
         engine.input().newFrame();
         engine.runFrame(1 / 60.0f);
     }
+    void playUntilTurn(int turn) {
+        for (int frames = 0; rules->turnCount < turn; ++frames) {
+            if (frames > 60 * 60 * turn) fail("turn " + std::to_string(turn) + " never came");
+            frame();
+        }
+    }
+    // The walkers of the scene: echoes (tagged "Player", with a recording to follow) and Doc M
+    // instances (tagged "DocMEntity"), active ones only.
+    std::vector<engine::PathFollower*> walkers(const char* tag) {
+        std::vector<engine::PathFollower*> out;
+        for (platform::GameObject* o : engine.scene().findAllWithTag(tag))
+            if (auto* f = o->getComponent<engine::PathFollower>()) out.push_back(f);
+        return out;
+    }
+    // Aborts unless the expected numbers of echoes and Doc M instances are active and every
+    // one of them moves to another cell in the next turn.
+    void requireEveryoneWalking(size_t echoes, size_t docs) {
+        if (rules->playerCount != 2)
+            fail(fmt::format("the level has {} heroes, not 2", rules->playerCount));
+        if (rules->IsLost() || rules->IsWon())
+            fail("the level is over at turn " + std::to_string(rules->turnCount));
+        auto all = walkers("Player");
+        const size_t activeEchoes = all.size();
+        const auto d = walkers("DocMEntity");
+        all.insert(all.end(), d.begin(), d.end());
+        if (activeEchoes != echoes || d.size() != docs)
+            fail(fmt::format(
+                "at turn {}: {} active echoes and {} active Doc M instances, expected {} and {}",
+                rules->turnCount, activeEchoes, d.size(), echoes, docs));
+        std::vector<platform::Vec3Int> cells;
+        for (auto* w : all) cells.push_back(rules->cellOf(w->GetEndPosition()));
+        const int turn = rules->turnCount;
+        playUntilTurn(turn + 1);
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (all[i]->fading() || !all[i]->gameObject().activeInHierarchy())
+                fail(fmt::format("walker {} stopped at turn {}", i, turn + 1));
+            if (rules->cellOf(all[i]->GetEndPosition()) == cells[i])
+                fail(fmt::format("walker {} did not move in turn {}", i, turn + 1));
+        }
+    }
 };
 
-// Frames while the 240 turns after the win play, and live memory growth per turn.
-void turnsAfterAWin(benchmark::State& state) {
+// The 240 turns that build the crowd (the first one's set-up left out), and live memory growth
+// per turn.
+void crowdGrowing(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Crowd c;
+        c.playUntilTurn(1);  // the level laid and the first turn under way
         const long long bytes = liveBytes();
-        const int turns0 = c.rules->turnCount;
         state.ResumeTiming();
-        while (c.rules->afterWonCounter > 0) c.frame();
+        c.playUntilTurn(CROWD_TURNS);
         state.PauseTiming();
-        const int turns = c.rules->turnCount - turns0;
-        state.counters["echoes_per_hero"] = static_cast<double>(c.rules->clones[0]->childCount());
-        state.counters["docm_instances"] = static_cast<double>(c.rules->docM->docs.size());
-        state.counters["live_bytes_per_turn"] = static_cast<double>(liveBytes() - bytes) / turns;
+        state.counters["live_bytes_per_turn"] =
+            static_cast<double>(liveBytes() - bytes) / (CROWD_TURNS - 1);
+        c.requireEveryoneWalking(2 * CROWD_TURNS / 6, CROWD_TURNS / 6 + 1);
         state.ResumeTiming();
     }
 }
-BENCHMARK(turnsAfterAWin)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(crowdGrowing)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One frame with the crowd in place (update and checks, null renderer).
+// Frames of the next 20 turns with the crowd in place and walking (update and checks, null
+// renderer); a loop end every 6 turns adds two echoes and a Doc M instance.
 void frameWithManyWalkers(benchmark::State& state) {
     Crowd c;
-    while (c.rules->afterWonCounter > 0) c.frame();
+    c.playUntilTurn(CROWD_TURNS - 1);
+    c.requireEveryoneWalking(2 * (CROWD_TURNS / 6 - 1), CROWD_TURNS / 6);
+    state.counters["echoes"] = static_cast<double>(c.walkers("Player").size());
+    state.counters["docm_instances"] = static_cast<double>(c.walkers("DocMEntity").size());
     for (auto _ : state) c.frame();
-    state.counters["walkers"] = static_cast<double>(c.rules->clones[0]->childCount() + c.rules->clones[1]->childCount() +
-                                                    c.rules->docM->docs.size());
+    if (c.rules->turnCount < CROWD_TURNS + MEASURED_TURNS - 1)
+        fail("the measured frames did not play 20 turns");
+    c.requireEveryoneWalking(2 * (c.rules->turnCount / 6), c.rules->turnCount / 6 + 1);
 }
-BENCHMARK(frameWithManyWalkers)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(frameWithManyWalkers)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(MEASURED_TURNS * 33)  // a turn of two heroes lasts 0.55 s: 33 frames
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
