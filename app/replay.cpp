@@ -93,9 +93,10 @@ void MoveReplay::feed(platform::Engine& e, float step) {
         ++next_;
         return;
     }
-    auto isUndo = [this](size_t i) {
+    // Hero two's string counts only where there is a hero two.
+    auto isUndo = [this, rules](size_t i) {
         return (i < moves_[0].size() && moves_[0][i] == 'Z') ||
-               (i < moves_[1].size() && moves_[1][i] == 'Z');
+               (rules->playerCount > 1 && i < moves_[1].size() && moves_[1][i] == 'Z');
     };
     // A Z after a loss takes the losing turn back; otherwise the end of the level ends the replay.
     const bool undoNext = !holding_ && next_ < total && isUndo(next_);

@@ -53,7 +53,7 @@ protected:
 // back. Placed every frame from the play screen's layout.
 class UndoButtonPlacer final : public Component {
 public:
-    static constexpr float SIZE = 52;  // canvas units
+    static constexpr float SIZE = 64;  // canvas units: the touch target (the ring drawn is 40)
     Ref<engine::GameRules> rules;
     Ref<UIButton> button;
     Ref<UIImage> icon;
