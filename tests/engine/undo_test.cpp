@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/doc_m.h"
+#include "platform/render/canvas.h"
 #include "platform/render/ui_button.h"
 #include "play_scene.h"
 
@@ -245,6 +246,24 @@ TEST(UndoInput, TheOnScreenButtonTakesATurnBackAndIsDimmedWithoutOne) {
     button->click();
     s.frame();
     EXPECT_EQ(s.rules().turnCount, 0);
+}
+
+TEST(UndoInput, AClickOnTheButtonAfterALossTakesItBackAndRestartsNothing) {
+    PlayScene s(ROOM);
+    for (char m : std::string("RWWWWL")) s.tap(keyOf(m));
+    ASSERT_TRUE(s.rules().IsLost());
+    s.frames(120);  // past the restart's cooldown: any other click would restart
+    const platform::Ref<engine::GameRules> before(&s.rules());
+    auto* rt = s.rules().undoButton->gameObject().getComponent<platform::RectTransform>();
+    ASSERT_NE(rt, nullptr);
+    s.input().mouseMove(rt->screenPosition());
+    s.input().mouseButton(0, true);
+    s.frame();
+    s.input().mouseButton(0, false);
+    s.frames(30);  // a restart would have faded out and reloaded the scene by now
+    ASSERT_TRUE(before);
+    EXPECT_FALSE(s.rules().IsLost());
+    EXPECT_EQ(s.rules().turnCount, 5);
 }
 
 }  // namespace
