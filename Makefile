@@ -21,6 +21,7 @@ bench: release
 	./build/release/bin/bench_play
 	./build/release/bin/bench_boot
 	./build/release/bin/bench_progress
+	./build/release/bin/bench_undo
 
 clean:
 	rm -rf build

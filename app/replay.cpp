@@ -62,13 +62,13 @@ std::optional<std::string> parseMoves(std::string_view text, std::string& error)
     std::string out;
     for (char c : text) {
         if (c == ' ' || c == '\t') continue;
-        if (c != 'U' && c != 'R' && c != 'D' && c != 'L' && c != 'W') {
+        if (c != 'U' && c != 'R' && c != 'D' && c != 'L' && c != 'W' && c != 'Z') {
             // A byte that would garble the terminal is shown by its code.
             const auto byte = static_cast<unsigned char>(c);
             const std::string shown = byte < 0x20 || byte >= 0x7f
                                           ? fmt::format("\\x{:02x}", byte)
                                           : std::string(1, c);
-            error = fmt::format("'{}' is not a move (moves are U, R, D, L and W)", shown);
+            error = fmt::format("'{}' is not a move (moves are U, R, D, L, W and Z)", shown);
             return std::nullopt;
         }
         out += c;
@@ -86,8 +86,30 @@ void MoveReplay::feed(platform::Engine& e, float step) {
     platform::Input& in = e.input();
     const size_t total = std::max(moves_[0].size(), moves_[1].size());
 
-    if (rules->IsOver()) {
+    if (undoHeld_) {
+        // Z was down for one frame: released, and the next move comes.
+        in.keyUp(Key::Z);
+        undoHeld_ = false;
+        ++next_;
+        return;
+    }
+    // Hero two's string counts only where there is a hero two.
+    auto isUndo = [this, rules](size_t i) {
+        return (i < moves_[0].size() && moves_[0][i] == 'Z') ||
+               (rules->playerCount > 1 && i < moves_[1].size() && moves_[1][i] == 'Z');
+    };
+    // A Z after a loss takes the losing turn back; otherwise the end of the level ends the replay.
+    const bool undoNext = !holding_ && next_ < total && isUndo(next_);
+    if (rules->IsOver() && !(rules->IsLost() && undoNext)) {
         done_ = true;
+        return;
+    }
+    if (undoNext) {
+        // Once the last turn's checks have run (or it was lost), like a player between turns.
+        if (rules->nextTurnTime == GameRules::NO_TURN || rules->IsLost()) {
+            in.keyDown(Key::Z);
+            undoHeld_ = true;
+        }
         return;
     }
     if (holding_) {

@@ -1,11 +1,13 @@
 // Headless replay: drives the heroes of the play scene from move strings (U, R, D, L for a
-// direction, W to wait), one key press per move, and reports where the level stands.
+// direction, W to wait, Z to take the last turn back), one key press per move, and reports
+// where the level stands.
 //
 // Each move is one press, held from the first frame in which that hero is ready for input
 // until the turn engine starts the turn, then released for at least one frame. In a two-hero
 // level both heroes' moves of one turn are pressed together. After the last move the replay
 // runs until the last turn's end-of-turn checks have run, stopping early when the level is
-// lost or won.
+// won, or lost with no Z to follow. A Z (in either string of a two-hero level: the turn of
+// both) is a press of the undo key for one frame once the previous turn's checks have run.
 #pragma once
 
 #include <array>
@@ -67,6 +69,7 @@ private:
     std::array<std::string, 2> moves_;
     size_t next_ = 0;             // index of the next move (both heroes step together)
     bool holding_ = false;
+    bool undoHeld_ = false;  // the undo key is down for this frame
     int turnAtPress_ = 0;
     int heldFrames_ = 0;
     std::array<int, 2> heldKey_{-1, -1};

@@ -8,6 +8,11 @@ struct EventTimeProgress {
     float progress = 0;
 };
 
+// A turn was taken back; `turnCount` is the turn of the position restored.
+struct EventTurnUndone {
+    int turnCount = 0;
+};
+
 // Something that can be asked for one turn.
 class ITickable {
 public:

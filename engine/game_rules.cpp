@@ -62,8 +62,12 @@ void GameRules::update() {
     const float D = GameData::turnDuration;
     const int L = turnBeforeLoop;
 
+    // Undo: before the restart, so that a loss taken back is no longer a loss to restart.
+    const bool undoing = undoPressed() || releasedOverUndoButton();
+    if (undoPressed()) Undo();
+
     // 1. Restart after a loss, once the cooldown has passed.
-    if (IsLost() && GameData::AnyKeyToContinue(e) && now > restartCooldown) {
+    if (!undoing && IsLost() && GameData::AnyKeyToContinue(e) && now > restartCooldown) {
         // The music's pitch returns to normal here once the music player exists.
         FadeOut([&e] { GameData::restartLevel(e); });
     }
@@ -75,19 +79,9 @@ void GameRules::update() {
     if (!startPosLight[0] && GameData::editorMode) return;
 
     // 4. Loop progress, and the start lights brightening towards the loop's end.
-    if (started && std::isfinite(nextTurnTime)) {
-        const float progress = static_cast<float>(((now - nextTurnTime + D) / D) / L) +
-                               static_cast<float>(turnCount % L) / static_cast<float>(L);
-        e.events().trigger(EventTimeProgress{progress});
-        for (auto& light : startPosLight)
-            if (auto* s = light.get()) s->color.a = Easing::quintIn(std::min(progress, 1.0f));
-        if (auto* light = docMInitLight.get(); light && docM) {
-            // Doc M's own loop: shifted by his offset (the remainder keeps the offset's sign).
-            float q = progress + static_cast<float>(docM->data.offset % L) / static_cast<float>(L);
-            if (q > 1.1f) q -= 1;
-            light->color.a = Easing::quintIn(std::min(q, 1.0f));
-        }
-    }
+    if (started && std::isfinite(nextTurnTime))
+        showLoopProgress(static_cast<float>(((now - nextTurnTime + D) / D) / L) +
+                         static_cast<float>(turnCount % L) / static_cast<float>(L));
 
     // Walkers take the capsules and keys they step on once their move is half played.
     if (started && std::isfinite(nextTurnTime) && !pickupsDone_ && now - turnStartTime_ >= D / 2) collectPickups();
@@ -134,6 +128,52 @@ void GameRules::update() {
 
     // 9. The capsule lock sits on hero one's exit.
     if (endPosition[0] && driverLock) driverLock->transform().setPosition(endPosition[0]->transform().position());
+}
+
+void GameRules::showLoopProgress(float progress) {
+    const int L = turnBeforeLoop;
+    engine().events().trigger(EventTimeProgress{progress});
+    for (auto& light : startPosLight)
+        if (auto* s = light.get()) s->color.a = Easing::quintIn(std::min(progress, 1.0f));
+    if (auto* light = docMInitLight.get(); light && docM) {
+        // Doc M's own loop: shifted by his offset (the remainder keeps the offset's sign).
+        float q = progress + static_cast<float>(docM->data.offset % L) / static_cast<float>(L);
+        if (q > 1.1f) q -= 1;
+        light->color.a = Easing::quintIn(std::min(q, 1.0f));
+    }
+}
+
+float GameRules::restingProgress() const {
+    // After turn k's move the loop stands at (k mod L + 1) / L: 1 at a loop's last turn.
+    if (turnCount <= 0) return 0;
+    const int L = turnBeforeLoop;
+    return static_cast<float>(turnCount % L + 1) / static_cast<float>(L);
+}
+
+// --- undo ---------------------------------------------------------------------------------
+
+bool GameRules::undoPressed() const {
+    const platform::Input& in = engine().input();
+    if (in.getKeyDown(platform::Key::Z) || in.getKeyDown(platform::Key::Backspace)) return true;
+    // The controllers' B feeds "Cancel1"/"Cancel2"; so does Escape, which is the menu's.
+    return (in.getButtonDown("Cancel1") || in.getButtonDown("Cancel2")) &&
+           !in.getKeyDown(platform::Key::Escape);
+}
+
+bool GameRules::releasedOverUndoButton() const {
+    const platform::UIButton* b = undoButton.get();
+    if (b == nullptr || !b->gameObject().activeInHierarchy()) return false;
+    const platform::Input& in = engine().input();
+    if (in.getMouseButtonUp(0) && b->contains(in.mousePosition())) return true;
+    for (const auto& t : in.touches())
+        if (t.phase == platform::TouchPhase::Ended && b->contains(t.position)) return true;
+    return false;
+}
+
+bool GameRules::Undo() {
+    if (!undo_.undo(*this)) return false;
+    engine().events().trigger(EventTurnUndone{turnCount});
+    return true;
 }
 
 // --- turns --------------------------------------------------------------------------------
@@ -203,6 +243,8 @@ void GameRules::DoChecks(std::optional<platform::Promise<void>>& checks) {
     TickDocMOrientation();
     for (int p = 0; p < playerCount; ++p) TickClonesOrientation(p);
     heroChecks();
+    // The position a later undo comes back to (a lost or won turn is never one).
+    if (started && !IsOver()) undo_.record(*this);
     if (checks && checks->isPending()) checks->resolve();
 }
 
@@ -377,6 +419,9 @@ void GameRules::InitGame(GameObject& map) {
     }
     // The dialog bubbles and the echo speech spots are set up here once dialogs exist.
     started = true;
+    undo_.clear();
+    pickupFlights_.clear();
+    undo_.record(*this);
 }
 
 void GameRules::InitMap(GameObject& map) {

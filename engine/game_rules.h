@@ -20,6 +20,8 @@
 #include "engine/move.h"
 #include "engine/object_pool.h"
 #include "engine/path_follower.h"
+#include "engine/undo.h"
+#include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/math.h"
 #include "platform/object.h"
@@ -82,6 +84,8 @@ public:
     Ref<presentation::DriverLock> driverLock;
     Ref<platform::UIImage> pause;  // shown while the world is paused
     Ref<platform::GameObject> dialogs;
+    // The on-screen undo button: a release over it is an undo, never a restart after a loss.
+    Ref<platform::UIButton> undoButton;
     std::shared_ptr<platform::Material> animatedTP;  // teleporter pads' material
     int echoSortingOrder = 11;  // drawing order of the echoes' bodies (just above the heroes)
     int turnBeforeLoop = 6;
@@ -153,6 +157,15 @@ public:
     void InitAnimations(float turnDuration);
     void PauseAnimations();
     void ResumeAnimations();
+
+    // --- undo -----------------------------------------------------------------------------
+    // Takes the last turn back (the running or lost one, else the last played) and stands in
+    // the position before it at once; after a loss play goes on. False when there is nothing
+    // to take back: before the first turn, before set-up, once won.
+    bool Undo();
+    bool CanUndo() const { return undo_.canUndo(*this); }
+    // The kept positions, turn 0 (the level as laid) first.
+    const UndoHistory& undoHistory() const { return undo_; }
 
     // --- walkability ----------------------------------------------------------------------
     bool heroCanWorldWalkAt(Vec3 next, Vec3 current) const;
@@ -226,7 +239,21 @@ protected:
     void update() override;
 
 private:
+    friend class UndoHistory;
     void turnStep(float turnDuration);
+    // Z, Backspace or a controller's B went down this frame (Escape, which also feeds the
+    // "Cancel" buttons, is the menu's).
+    bool undoPressed() const;
+    // A pointer released this frame over the undo button.
+    bool releasedOverUndoButton() const;
+    // The loop's progress shown while waiting after the current turn.
+    float restingProgress() const;
+    // Publishes the loop progress and brightens the start lights with it.
+    void showLoopProgress(float progress);
+    // The pickup's handler (capsule or key, by its tag) listens on its trigger.
+    void armPickup(platform::GameObject& pickup, TriggerScript& trigger);
+    UndoHistory undo_;
+    std::vector<platform::RoutineId> pickupFlights_;  // capsules and keys flying away
     // Walkers that ended this turn's move on a capsule or key take it (once per turn, in the
     // second half of the turn's move and always before its checks).
     void collectPickups();

@@ -139,30 +139,35 @@ bool GameRules::isHeroStuckByADoor(Vec3 p) const {
 
 void GameRules::wirePickups() {
     if (!mapObjects) return;
-    Ref<GameRules> self(this);
     int capsules = 0;
     for (GameObject* c : mapObjects->children()) {
         if (!c->activeSelf()) continue;
         auto* trigger = c->getComponentInChildren<TriggerScript>(true);
         if (c->compareTag("Collectible")) {
             ++capsules;
-            if (trigger)
-                trigger->add([self](TriggerScript& s, int by) {
-                    if (self) self->takeCollectible(s, by);
-                });
+            if (trigger) armPickup(*c, *trigger);
         } else if (c->compareTag("Key")) {
             // A key already earned in an earlier win of this level is not shown again.
             if (levelData && keyEarned(levelData->id)) {
                 c->setActive(false);
                 continue;
             }
-            if (trigger)
-                trigger->add([self](TriggerScript& s, int by) {
-                    if (self) self->takeKey(s, by);
-                });
+            if (trigger) armPickup(*c, *trigger);
         }
     }
     setRemainingCollectibles(capsules);
+}
+
+void GameRules::armPickup(GameObject& pickup, TriggerScript& trigger) {
+    Ref<GameRules> self(this);
+    if (pickup.compareTag("Collectible"))
+        trigger.add([self](TriggerScript& s, int by) {
+            if (self) self->takeCollectible(s, by);
+        });
+    else if (pickup.compareTag("Key"))
+        trigger.add([self](TriggerScript& s, int by) {
+            if (self) self->takeKey(s, by);
+        });
 }
 
 namespace {
@@ -182,16 +187,17 @@ void GameRules::takeCollectible(TriggerScript& source, int playerId) {
     if (exit == nullptr) exit = endPosition[0].get();
     const Vec3 to = exit ? exit->transform().position() : from;
     Ref<GameObject> flying(&capsule);
-    Animations::AnimateOverTime01(*this, 0.5f, [flying, from, to](float i) {
-        GameObject* o = flying.get();
-        if (o == nullptr) return;
-        const Vec3 p = platform::lerpUnclamped(from, to, animation::Tweens::RewindEase2(i));
-        o->transform().setPosition({p.x, p.y, from.z});
-        if (i == 1) {
-            o->setActive(false);
-            o->transform().setPosition(from);
-        }
-    });
+    pickupFlights_.push_back(
+        Animations::AnimateOverTime01(*this, 0.5f, [flying, from, to](float i) {
+            GameObject* o = flying.get();
+            if (o == nullptr) return;
+            const Vec3 p = platform::lerpUnclamped(from, to, animation::Tweens::RewindEase2(i));
+            o->transform().setPosition({p.x, p.y, from.z});
+            if (i == 1) {
+                o->setActive(false);
+                o->transform().setPosition(from);
+            }
+        }));
     setRemainingCollectibles(remainingCollectibles() - 1);
     updateEndColor();
 }
@@ -204,13 +210,14 @@ void GameRules::takeKey(TriggerScript& source, int playerId) {
     if (const auto* pad = joystickUpdater[static_cast<size_t>(std::clamp(playerId, 0, 1))].get())
         if (const auto* cam = platform::Camera::main(engine())) to = cam->screenToWorldPoint(pad->InputStaticScreenPosition());
     Ref<GameObject> flying(&key);
-    Animations::AnimateOverTime01(*this, 0.5f, [flying, from, to](float i) {
-        GameObject* o = flying.get();
-        if (o == nullptr) return;
-        const Vec3 p = platform::lerpUnclamped(from, to, animation::Tweens::RewindEase2(i));
-        o->transform().setPosition({p.x, p.y, from.z});
-        if (i == 1) o->setActive(false);
-    });
+    pickupFlights_.push_back(
+        Animations::AnimateOverTime01(*this, 0.5f, [flying, from, to](float i) {
+            GameObject* o = flying.get();
+            if (o == nullptr) return;
+            const Vec3 p = platform::lerpUnclamped(from, to, animation::Tweens::RewindEase2(i));
+            o->transform().setPosition({p.x, p.y, from.z});
+            if (i == 1) o->setActive(false);
+        }));
     ++keysTaken_;
 }
 

@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-#include "presentation/animation/animations.h"
-#include "presentation/animation/easing.h"
 #include "engine/game_rules.h"
 #include "engine/move_helpers.h"
 #include "platform/engine.h"
@@ -12,6 +10,9 @@
 #include "platform/render/canvas.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/tilemap.h"
+#include "platform/render/ui_button.h"
+#include "presentation/animation/animations.h"
+#include "presentation/animation/easing.h"
 #include "presentation/joystick_updater.h"
 #include "presentation/self_animated.h"
 #include "progress/game_data.h"
@@ -200,6 +201,11 @@ bool Move::readPad(const platform::Input& in, float& h, float& v) {
     // A press that lands in the touch zone takes the pad (the latest one wins).
     for (const Pointer& p : pointers) {
         if (!p.began || GameData::tapInMenu(e, p.landedAt)) continue;
+        // The undo button near the pad takes its own presses.
+        if (const GameRules* r = gameRules.get(); r && r->undoButton &&
+                                                  r->undoButton->gameObject().activeInHierarchy() &&
+                                                  r->undoButton->contains(p.landedAt))
+            continue;
         const float d = platform::distance(p.landedAt, c);
         if (d < zone) padPress = PadPress{p.mouse, p.id, d < centre, false};
     }

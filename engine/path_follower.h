@@ -70,6 +70,7 @@ protected:
     void update() override;
 
 private:
+    friend class UndoHistory;  // puts a fade back as it was
     platform::Ref<presentation::SelfAnimated> anim;
     platform::Ref<platform::SpriteRenderer> spriteRenderer;
     platform::Ref<platform::GameObject> torch, shadow;

@@ -47,6 +47,62 @@ protected:
     }
 };
 
+// The undo button: at the bottom, in a corner of the pads' band that neither a pad nor the
+// board reaches (beside a lone pad in portrait, above a side pad in landscape); hidden where
+// no corner is free (two pads below a narrow board); dimmed while there is no turn to take
+// back. Placed every frame from the play screen's layout.
+class UndoButtonPlacer final : public Component {
+public:
+    static constexpr float SIZE = 64;  // canvas units: the touch target (the ring drawn is 40)
+    Ref<engine::GameRules> rules;
+    Ref<UIButton> button;
+    Ref<UIImage> icon;
+    Ref<Canvas> canvas;
+    Ref<presentation::CameraSizeFromRatio> fitting;
+
+protected:
+    void update() override {
+        UIButton* b = button.get();
+        engine::GameRules* r = rules.get();
+        if (b == nullptr || r == nullptr || !fitting || !canvas) return;
+        const bool playing = r->Started() && !r->IsWon();
+        const std::optional<Rect> at = playing ? spot() : std::nullopt;
+        b->gameObject().setActive(at.has_value());
+        if (!at) return;
+        const float s = canvas->scaleFactor > 0 ? canvas->scaleFactor : 1;
+        if (auto* rt = b->gameObject().getComponent<RectTransform>())
+            rt->place({0, 0}, {(at->x + at->w / 2) / s, (at->y + at->h / 2) / s}, {SIZE, SIZE});
+        b->interactable = r->CanUndo();
+        if (auto* i = icon.get()) i->color = style::TEXT.withAlpha(b->interactable ? 0.95f : 0.35f);
+    }
+
+private:
+    std::optional<Rect> spot() const {
+        const presentation::ScreenLayout& l = fitting->layout();
+        const float W = static_cast<float>(engine().screenWidth()),
+                    H = static_cast<float>(engine().screenHeight());
+        const float s = canvas->scaleFactor > 0 ? canvas->scaleFactor : 1;
+        const float side = SIZE * s, gap = presentation::PAD_GAP * s;
+        auto overlaps = [](const Rect& a, const Rect& b) {
+            return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+        };
+        const float padTop = l.pads > 0 ? l.padRects[0].y + l.padRects[0].h : 0;
+        const Rect candidates[] = {{W - gap - side, gap, side, side},
+                                   {gap, gap, side, side},
+                                   {W - gap - side, padTop + gap, side, side},
+                                   {gap, padTop + gap, side, side}};
+        for (const Rect& c : candidates) {
+            if (c.y + c.h > H - presentation::TITLE_BAND * s) continue;
+            if (overlaps(c, l.boardRect)) continue;
+            bool clear = true;
+            for (int p = 0; p < l.pads; ++p)
+                clear = clear && !overlaps(c, l.padRects[static_cast<size_t>(p)]);
+            if (clear) return c;
+        }
+        return std::nullopt;
+    }
+};
+
 UIImage& image(Engine& e, GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size,
                const char* sprite = nullptr) {
     GameObject& o = e.createObject(name, &parent);
@@ -220,6 +276,32 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
         m.canvasScaler = &controlsCanvas;
         m.joystickUpdater = p == 0 ? &pad1 : &pad2;
     }
+
+    // The undo button, on the pads' canvas (whose touches it takes before the pads do).
+    GameObject& undoObject = engine.createObject("Undo", &controls);
+    undoObject.addComponent<RectTransform>().place(
+        {0, 0}, {0, 0}, {UndoButtonPlacer::SIZE, UndoButtonPlacer::SIZE});
+    auto& undoPlate = undoObject.addComponent<UIImage>();
+    undoPlate.sprite = Sprite{"ui/joystick_inside.svg"};
+    undoPlate.color = style::PAD_ONE;
+    undoPlate.raycastTarget = true;
+    UIImage& undoIcon =
+        image(engine, undoObject, "icon", {0.5f, 0.5f}, {0, 0}, {30, 30}, "ui/icon_undo.svg");
+    auto& undoButton = undoObject.addComponent<UIButton>();
+    undoButton.submitInputs.clear();  // never clicked by the focus: Z, Backspace and B are its keys
+    {
+        Ref<engine::GameRules> self(&rules);
+        undoButton.onClick.push_back([self] {
+            if (self) self->Undo();
+        });
+    }
+    rules.undoButton = &undoButton;
+    auto& placer = controls.addComponent<UndoButtonPlacer>();
+    placer.rules = &rules;
+    placer.button = &undoButton;
+    placer.icon = &undoIcon;
+    placer.canvas = &controlsCanvas;
+    placer.fitting = &fitting;
 
     auto& titleDriver = hud.addComponent<LevelTitle>();
     titleDriver.rules = &rules;

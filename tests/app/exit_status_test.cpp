@@ -59,6 +59,10 @@ TEST(ExitStatus, EachOutcomeOfAHeadlessReplayHasItsStatus) {
     } cases[] = {
         {"won", {"--headless", "--level", debut, "--moves", win}, 0, R"("outcome": "won")"},
         {"lost", {"--headless", "--level", debut, "--moves", "WWWWWW"}, 1, R"("outcome": "lost")"},
+        {"lost, then taken back",
+         {"--headless", "--level", debut, "--moves", "WWWWWWZ"},
+         2,
+         R"("outcome": "playing", "turns": 5)"},
         {"still playing",
          {"--headless", "--level", debut, "--moves", "RR W"},
          2,

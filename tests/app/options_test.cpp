@@ -97,9 +97,10 @@ TEST(Options, ReadsTheModeTheLevelNumberAndTheLanguage) {
     for (const auto& args : bad) EXPECT_NE(parseOptions(args).error, "") << args[0] << " " << args[1];
 }
 
-TEST(Moves, ReadTheFiveLettersAndNameARefusedByteReadably) {
+TEST(Moves, ReadTheSixLettersAndNameARefusedByteReadably) {
     std::string error;
     EXPECT_EQ(parseMoves("RR W\tDLU", error).value_or("?"), "RRWDLU");
+    EXPECT_EQ(parseMoves("RZ Z", error).value_or("?"), "RZZ");
     EXPECT_EQ(parseMoves("", error).value_or("?"), "");
     const struct {
         const char* text;

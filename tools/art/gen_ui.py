@@ -97,6 +97,12 @@ def ui_icons(root):
     icon(s, rrect_path(18, 15, 10, 34, 3) + " " + rrect_path(36, 15, 10, 34, 3))
     s.save(root, "ui/icon_pause.svg")
 
+    # Undo: a hook that turns back to the left, its head pointing back.
+    s = SVG()
+    stroke_icon(s, "M23 24 H36 A12.5 12.5 0 0 1 36 49 H25", 6.5)
+    icon(s, pts_path([(9, 24), (24, 12.5), (24, 35.5)]))
+    s.save(root, "ui/icon_undo.svg")
+
 def joystick(root):
     arrow = pts_path([(32, 9), (50, 29), (50, 33), (41, 33), (41, 52), (23, 52), (23, 33), (14, 33), (14, 29)])
     # a soft rounded petal: a stroke with round joins does the rounding
