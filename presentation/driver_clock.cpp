@@ -94,7 +94,7 @@ float DriverGears::value() const {
     return 0;
 }
 
-void DriverGears::awake() {
+void DriverGears::start() {
     if (auto* mask = menuMask.get()) mask->fillAmount = 0;
 }
 

@@ -88,7 +88,7 @@ public:
 
 protected:
     // The menu starts closed.
-    void awake() override;
+    void start() override;
     void lateUpdate() override;
 };
 
