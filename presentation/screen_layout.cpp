@@ -72,7 +72,7 @@ float fit(const Rect& area, float boardW, float boardH) {
 }  // namespace
 
 TitleBand titleBandFor(float canvasWidth, float canvasHeight) {
-    if (canvasWidth >= canvasHeight && canvasWidth >= CLOCK_BESIDE_MIN_WIDTH)
+    if (canvasWidth > canvasHeight && canvasWidth >= CLOCK_BESIDE_MIN_WIDTH)
         return {TITLE_BAND, false};
     return {TITLE_BAND + CLOCK_ROW, true};
 }
