@@ -19,6 +19,8 @@ void DriverClock::awake() {
 }
 
 void DriverClock::OnTimeProgress(float reported) {
+    // A hidden clock shows nothing and could not run its sweep.
+    if (!isActiveAndEnabled()) return;
     lastOnTimeProgress = engine().clock().now();
     // A report means the turn engine runs again: a nudge still playing ends at the value it
     // started from, so that its jump ahead is never taken for the loop's progress (a report

@@ -50,7 +50,8 @@ public:
     // A waiting nudge is playing.
     bool nudging() const { return nudge_.value != 0; }
 
-    // Takes one progress report, as the event bus delivers it.
+    // Takes one progress report, as the event bus delivers it; ignored while the clock is
+    // inactive or disabled.
     void OnTimeProgress(float reported);
 
 protected:

@@ -32,7 +32,9 @@ void play(PlayScene& s, const std::string& moves) {
         const Key k = m == 'U' ? Key::Up : m == 'D' ? Key::Down : m == 'L' ? Key::Left : Key::Right;
         const int turns = s.tap(k);
         // After the win the engine plays on by itself.
-        if (!s.rules().IsWon()) ASSERT_EQ(turns, 1) << m;
+        if (!s.rules().IsWon()) {
+            ASSERT_EQ(turns, 1) << m;
+        }
     }
 }
 

@@ -200,7 +200,9 @@ TEST(ScreenLayout, TheTopBandTakesTheClocksRowUnderTheTitleWhenItCannotSitBeside
         const TitleBand band = titleBandFor(c.s.w / scale, c.s.h / scale);
         EXPECT_EQ(band.clockBelowTitle, c.below);
         // Beside the title the clock row and the title's room fit across the band.
-        if (!band.clockBelowTitle) EXPECT_GE(c.s.w / scale, CLOCK_BESIDE_MIN_WIDTH);
+        if (!band.clockBelowTitle) {
+            EXPECT_GE(c.s.w / scale, CLOCK_BESIDE_MIN_WIDTH);
+        }
         EXPECT_FLOAT_EQ(band.height, TITLE_BAND + (c.below ? CLOCK_ROW : 0));
         // The board keeps below the whole band.
         const ScreenLayout l = layoutFor(c.s, {-6, -3, 12, 7}, 1);
