@@ -71,12 +71,19 @@ float fit(const Rect& area, float boardW, float boardH) {
 
 }  // namespace
 
+TitleBand titleBandFor(float canvasWidth, float canvasHeight) {
+    if (canvasWidth > canvasHeight && canvasWidth >= CLOCK_BESIDE_MIN_WIDTH)
+        return {TITLE_BAND, false};
+    return {TITLE_BAND + CLOCK_ROW, true};
+}
+
 ScreenLayout layoutScreen(const ScreenLayoutRequest& r) {
     const float W = static_cast<float>(std::max(r.width, 1));
     const float H = static_cast<float>(std::max(r.height, 1));
     const float scale = r.canvasScale > 0 ? r.canvasScale : 1;
     const int pads = std::clamp(r.pads, 0, 2);
-    const float top = r.titleBand ? std::min(TITLE_BAND * scale, H / 2) : 0;
+    const float top =
+        r.titleBand ? std::min(titleBandFor(W / scale, H / scale).height * scale, H / 2) : 0;
     const float full = PAD_EXTENT * scale, gap = PAD_GAP * scale;
     const float boardW = std::max(r.board.w, 0.0f) + 2 * BOARD_MARGIN;
     const float boardH = std::max(r.board.h, 0.0f) + 2 * BOARD_MARGIN;
@@ -96,6 +103,7 @@ ScreenLayout layoutScreen(const ScreenLayoutRequest& r) {
 
     ScreenLayout out;
     out.pads = pads;
+    out.titleBand = top;
     out.padsBeside = a.beside;
     out.playArea = a.area;
     out.pixelsPerUnit = fit(a.area, boardW, boardH);

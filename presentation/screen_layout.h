@@ -18,23 +18,40 @@ inline constexpr float PAD_EXTENT = 184;
 inline constexpr float PAD_GAP = 12;
 // The top band kept for the level title (18 from the top, 52 high, and a little air).
 inline constexpr float TITLE_BAND = 76;
+// The turn clock and its figures (canvas units): a row CLOCK_GROUP_WIDTH wide, CLOCK_ROW high.
+// On a landscape canvas at least CLOCK_BESIDE_MIN_WIDTH wide it sits in the band's left part,
+// beside the title; on a portrait or narrower one it goes under the title and the band grows
+// by CLOCK_ROW.
+inline constexpr float CLOCK_ROW = 48;
+inline constexpr float CLOCK_GROUP_WIDTH = 270;
+inline constexpr float CLOCK_BESIDE_MIN_WIDTH = 520;
 // Free ground shown around the level's cells, in cells.
 inline constexpr float BOARD_MARGIN = 0.4f;
 // Touches this far below the top of the view (world units) go to the in-level menu, not to a
 // pad (GameData::tapInMenu); the zoom keeps the pads out of it.
 inline constexpr float MENU_STRIP = 2.5f;
 
+// The top band of the play screen for a canvas of that size (canvas units): its height in
+// canvas units and where the clock's row goes.
+struct TitleBand {
+    float height = TITLE_BAND;
+    bool clockBelowTitle = false;
+};
+TitleBand titleBandFor(float canvasWidth, float canvasHeight);
+
 struct ScreenLayoutRequest {
     int width = 0, height = 0;  // the window in pixels
     float canvasScale = 1;      // canvas units to pixels (CameraSizeFromRatio::interfaceScale)
     platform::Rect board;       // the level's cells in world units (lower-left corner, size)
     int pads = 0;               // on-screen pads to place: 0, 1 or 2 (one per hero)
-    bool titleBand = true;      // keep the top band free for the title
+    bool titleBand = true;      // keep the top band free for the title and the clock
 };
 
 struct ScreenLayout {
     // The camera: centre of the view in world units and half the visible height.
     platform::Vec2 cameraCentre;
+    // The top band kept free, in pixels (0 without one).
+    float titleBand = 0;
     float orthographicSize = 5;
     float pixelsPerUnit = 1;
     // The free area the board is centred in, and the board with its margin, in pixels

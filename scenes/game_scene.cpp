@@ -15,8 +15,11 @@
 #include "platform/render/tilemap.h"
 #include "platform/render/ui_button.h"
 #include "presentation/camera_size_from_ratio.h"
+#include "presentation/driver_best_score.h"
+#include "presentation/driver_clock.h"
 #include "presentation/driver_lock.h"
 #include "presentation/joystick_updater.h"
+#include "presentation/screen_layout.h"
 #include "progress/game_data.h"
 #include "progress/level_text_update_workflow.h"
 #include "progress/store_problem_notice.h"
@@ -43,7 +46,8 @@ protected:
         if (progress::GameData::currentLevel >= 0) return;
         if (!rules || !text || !rules->levelData || !text->text.empty()) return;
         const auto& l = *rules->levelData;
-        text->text = l.chapter.empty() ? std::string("Zelvane") : fmt::format("{} · {}", l.chapter, l.level);
+        text->text =
+            l.chapter.empty() ? std::string("Zelvane") : fmt::format("{} · {}", l.chapter, l.level);
     }
 };
 
@@ -103,6 +107,44 @@ private:
     }
 };
 
+// Places the top band's widgets for the canvas' width (presentation::titleBandFor): the turn
+// clock's row under the title on a narrow canvas, else in the band's left part with the title
+// kept clear of it; the store notice just under the band.
+class TitleBandLayout final : public Component {
+public:
+    Ref<RectTransform> title, clock, notice;
+
+    void arrange() {
+        const Engine& e = engine();
+        const int w = e.screenWidth(), h = e.screenHeight();
+        const float scale = presentation::CameraSizeFromRatio::interfaceScale(std::min(w, h));
+        const float width = static_cast<float>(w) / scale;
+        const auto band = presentation::titleBandFor(width, static_cast<float>(h) / scale);
+        constexpr float EDGE = 12;
+        constexpr float TITLE_MIN = 240;  // room the title keeps centred on the window
+        const Vec2 size{presentation::CLOCK_GROUP_WIDTH, presentation::CLOCK_ROW};
+        if (auto* c = clock.get()) {
+            if (band.clockBelowTitle)
+                c->place({0.5f, 1}, {0, -(presentation::TITLE_BAND - 4 + size.y / 2)}, size);
+            else
+                c->place({0, 1}, {EDGE + size.x / 2, -44}, size);
+        }
+        if (auto* t = title.get()) {
+            // Beside the clock the title keeps clear of it: centred on the window when both
+            // sides leave it room, else in the room right of the clock.
+            const float left = band.clockBelowTitle ? 20 : EDGE + size.x + EDGE;
+            const float right = band.clockBelowTitle || width - 2 * left < TITLE_MIN ? 20 : left;
+            t->anchoredPosition.x = (left - right) / 2;
+            t->sizeDelta.x = -(left + right);
+        }
+        if (auto* n = notice.get()) n->anchoredPosition.y = -(band.height - 4);
+    }
+
+protected:
+    void awake() override { arrange(); }
+    void lateUpdate() override { arrange(); }
+};
+
 UIImage& image(Engine& e, GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size,
                const char* sprite = nullptr) {
     GameObject& o = e.createObject(name, &parent);
@@ -135,12 +177,110 @@ presentation::JoystickUpdater& buildPad(Engine& e, GameObject& canvas, int playe
                   {"bottom", {0, -66}, 180, &pad.bottomVisual},
                   {"left", {-66, 0}, 90, &pad.leftVisual}};
     for (const Arrow& a : arrows) {
-        UIImage& img = image(e, root, a.name, {0.5f, 0.5f}, a.at, {52, 52}, "ui/joystick_arrow.svg");
+        UIImage& img =
+            image(e, root, a.name, {0.5f, 0.5f}, a.at, {52, 52}, "ui/joystick_arrow.svg");
         img.gameObject().transform().localEulerAngles.z = a.angle;
         *a.slot = &img;
     }
-    pad.insideVisual = &image(e, root, "inside", {0.5f, 0.5f}, {0, 0}, {70, 70}, "ui/joystick_inside.svg");
+    pad.insideVisual =
+        &image(e, root, "inside", {0.5f, 0.5f}, {0, 0}, {70, 70}, "ui/joystick_inside.svg");
     return pad;
+}
+
+// The turn clock (hand, elapsed sector, gears) and the turn figures beside it, in a row
+// CLOCK_GROUP_WIDTH x CLOCK_ROW that TitleBandLayout places.
+RectTransform& buildTurnClock(Engine& e, GameObject& hud, engine::GameRules& rules) {
+    GameObject& root = e.createObject("TurnClock", &hud);
+    auto& rect = root.addComponent<RectTransform>();
+    rect.place({0.5f, 1}, {0, -100}, {presentation::CLOCK_GROUP_WIDTH, presentation::CLOCK_ROW});
+    const float left = -presentation::CLOCK_GROUP_WIDTH / 2;
+    constexpr float FACE = 48;
+
+    GameObject& clockObject = e.createObject("Clock", &root);
+    clockObject.addComponent<RectTransform>().place({0.5f, 0.5f}, {left + FACE / 2, 0},
+                                                    {FACE, FACE});
+    // Gears peeking out around the face, drawn behind it.
+    const struct {
+        const char* name;
+        Vec2 at;
+        float size;
+    } gearPlaces[] = {
+        {"Gear1", {-15, 12}, 30}, {"Gear2", {17, -14}, 22}, {"Gear3", {-17, -16}, 18}};
+    std::array<UIImage*, 3> gears{};
+    for (size_t g = 0; g < 3; ++g) {
+        const auto& p = gearPlaces[g];
+        gears[g] =
+            &image(e, clockObject, p.name, {0.5f, 0.5f}, p.at, {p.size, p.size}, "ui/gear.svg");
+        gears[g]->color = {0.62f, 0.7f, 0.86f, 0.85f};
+    }
+    image(e, clockObject, "Face", {0.5f, 0.5f}, {0, 0}, {FACE, FACE}, "ui/clock_face.svg");
+    UIImage& sector = image(e, clockObject, "TimePassed", {0.5f, 0.5f}, {0, 0}, {FACE, FACE},
+                            "ui/clock_fill.svg");
+    sector.fillMethod = FillMethod::Radial360;
+    sector.fillAmount = 0;
+    UIImage& hand =
+        image(e, clockObject, "Ticker", {0.5f, 0.5f}, {0, 0}, {FACE, FACE}, "ui/clock_hand.svg");
+    auto& clock = clockObject.addComponent<presentation::DriverClock>();
+    clock.Ticker = &hand.gameObject();
+    clock.TimePassed = &sector;
+    // The sweep back at a loop's end takes 0.9 s, about two turns.
+    clock.rewindAnimationDurationInSeconds = 1;
+    auto& gearDriver = clockObject.addComponent<presentation::DriverGears>();
+    gearDriver.ClockDriver = &clock;
+    gearDriver.Gear1 = &gears[0]->gameObject();
+    gearDriver.Gear2 = &gears[1]->gameObject();
+    gearDriver.Gear3 = &gears[2]->gameObject();
+    // gearDriver.menuMask: set by the in-level menu's builder to the menu's mask, which the
+    // menu drives as it opens and closes; without it the gears follow the clock.
+
+    // The figures: a short label over a number each.
+    auto& figures = root.addComponent<presentation::DriverBestScore>();
+    const struct {
+        const char* name;
+        float width;
+        Ref<UIText>* label;
+        Ref<UIText>* value;
+    } blocks[] = {{"Turn", 60, &figures.turnLabel, &figures.turnValue},
+                  {"EchoIn", 82, &figures.echoLabel, &figures.echoValue},
+                  {"Par", 70, &figures.parLabel, &figures.parValue}};
+    float x = left + FACE + 10;
+    for (const auto& b : blocks) {
+        GameObject& block = e.createObject(b.name, &root);
+        block.addComponent<RectTransform>().place({0.5f, 0.5f}, {x + b.width / 2, 0},
+                                                  {b.width, presentation::CLOCK_ROW});
+        x += b.width;
+        GameObject& labelObject = e.createObject("label", &block);
+        labelObject.addComponent<RectTransform>().place({0.5f, 1}, {0, -8}, {b.width, 16});
+        auto& label = labelObject.addComponent<UIText>();
+        label.fontSize = 12;
+        label.color = style::TEXT_DIM;
+        label.wrap = false;
+        *b.label = &label;
+        GameObject& valueObject = e.createObject("value", &block);
+        valueObject.addComponent<RectTransform>().place({0.5f, 0}, {0, 16}, {b.width, 28});
+        auto& value = valueObject.addComponent<UIText>();
+        value.fontSize = 22;
+        value.bold = true;
+        value.color = style::TEXT;
+        value.wrap = false;
+        *b.value = &value;
+    }
+    figures.textColor = style::TEXT;
+    figures.warningColor = style::GOLD;
+    figures.beatenColor = style::PLATE_ACTIVE;
+    figures.unbeatenColor = style::PLATE_IDLE;
+    figures.state =
+        [r = Ref<engine::GameRules>(&rules)]() -> std::optional<presentation::TurnState> {
+        const engine::GameRules* g = r.get();
+        if (g == nullptr || !g->Started()) return std::nullopt;
+        presentation::TurnState s;
+        s.turnCount = g->TurnCount();
+        s.turnBeforeLoop = g->turnBeforeLoop;
+        s.won = g->IsWon();
+        s.bestScore = g->levelData ? g->levelData->bestScore : 0;
+        return s;
+    };
+    return rect;
 }
 
 engine::Move& buildHero(Engine& e, int player) {
@@ -238,12 +378,12 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     auto& lock = lockObject.addComponent<presentation::DriverLock>();
     GameObject& lockIcon = engine.createObject("lock", &lockObject);
     lockIcon.transform().localPosition = {0, 0.62f, 0};
-    lock.lockImage = &lockIcon.addComponent<SpriteRenderer>(Sprite{"objects/lock.svg", {0.42f, 0.42f}},
-                                                          style::ORDER_EFFECT);
+    lock.lockImage = &lockIcon.addComponent<SpriteRenderer>(
+        Sprite{"objects/lock.svg", {0.42f, 0.42f}}, style::ORDER_EFFECT);
     GameObject& pips = engine.createObject("pips", &lockObject);
     pips.transform().localPosition = {0, 0.34f, 0};
-    lock.countImage = &pips.addComponent<SpriteRenderer>(Sprite{"objects/lock_pip.svg", {0, 0.16f}, {0.5f, 0.5f}},
-                                                       style::ORDER_EFFECT);
+    lock.countImage = &pips.addComponent<SpriteRenderer>(
+        Sprite{"objects/lock_pip.svg", {0, 0.16f}, {0.5f, 0.5f}}, style::ORDER_EFFECT);
     lock.remaining = 0;
 
     // --- heroes and the turn engine -----------------------------------------------------
@@ -302,6 +442,12 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     placer.icon = &undoIcon;
     placer.canvas = &controlsCanvas;
     placer.fitting = &fitting;
+
+    RectTransform& turnClock = buildTurnClock(engine, hud, rules);
+    auto& band = hud.addComponent<TitleBandLayout>();
+    band.title = &titleRect;
+    band.clock = &turnClock;
+    band.notice = &noticeRect;
 
     auto& titleDriver = hud.addComponent<LevelTitle>();
     titleDriver.rules = &rules;

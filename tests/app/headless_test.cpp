@@ -52,10 +52,10 @@ TEST(Headless, AScreenshotShowsTheLevelOnItsDarkGround) {
     EXPECT_LT(corner.r + corner.g + corner.b, 60);
     EXPECT_GE(corner.b, corner.r);
     // The level spans the width above the pad, in the middle of the room between the title
-    // and the pad: walls are light slate there.
+    // band (the title and the turn clock's row) and the pad: walls are light slate there.
     int bright = 0;
     for (int x = 40; x < 410; x += 5) {
-        const Rgb p = at(s, x, 230);  // the level's top wall row
+        const Rgb p = at(s, x, 254);  // the level's top wall row
         bright += p.r + p.g + p.b > 200;
     }
     EXPECT_GT(bright, 50);

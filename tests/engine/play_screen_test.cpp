@@ -1,6 +1,7 @@
 // The play scene on screens of every shape: what it really draws (the camera's view of the
-// laid map, the pads' arrows, the title) keeps the board whole and centred, and the pads in
-// the window, off the board and off the title, with one hero and with two.
+// laid map, the pads' arrows, the title, the turn clock) keeps the board whole and centred,
+// and the pads and the clock in the window, off the board and off the title, with one hero and
+// with two.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,8 +83,15 @@ TEST(PlayScreen, TheBoardIsWholeAndCentredAndThePadsKeepOffIt) {
             const Rect window{0, 0, static_cast<float>(size.w), static_cast<float>(size.h)};
             const Rect title = pixels(*s.engine.scene().findRoot("HUD")->findDescendant("Title"));
 
+            // The turn clock and its figures: in the window, clear of the title and the board.
+            const Rect clock =
+                pixels(*s.engine.scene().findRoot("HUD")->findDescendant("TurnClock"));
+
             EXPECT_TRUE(inside(board, window));
             EXPECT_FALSE(overlap(board, title));
+            EXPECT_TRUE(inside(clock, window));
+            EXPECT_FALSE(overlap(clock, title));
+            EXPECT_FALSE(overlap(clock, board));
             // Two pads mirror each other and one pad alone sits under the board in
             // portrait, so the board is in the window's middle there.
             if (heroes == 2 || size.h > size.w) {
@@ -102,6 +110,7 @@ TEST(PlayScreen, TheBoardIsWholeAndCentredAndThePadsKeepOffIt) {
                 EXPECT_TRUE(inside(drawn, window));
                 EXPECT_FALSE(overlap(drawn, board));
                 EXPECT_FALSE(overlap(drawn, title));
+                EXPECT_FALSE(overlap(drawn, clock));
                 // Touches go where the pad is drawn.
                 const auto c = pad.InputStaticScreenPosition();
                 EXPECT_NEAR(c.x, drawn.x + drawn.w / 2, EPS);

@@ -187,6 +187,30 @@ TEST(ScreenLayout, PortraitPutsThePadsBelowLandscapeUsesTheWidth) {
     }
 }
 
+TEST(ScreenLayout, TheTopBandTakesTheClocksRowUnderTheTitleWhenItCannotSitBeside) {
+    const struct {
+        Size s;
+        bool below;
+    } cases[] = {{{390, 844}, true},   {{450, 800}, true},    {{844, 390}, false},
+                 {{1280, 720}, false}, {{1280, 1024}, false}, {{1000, 1000}, true},
+                 {{500, 480}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.s.w) + "x" + std::to_string(c.s.h));
+        const float scale = CameraSizeFromRatio::interfaceScale(std::min(c.s.w, c.s.h));
+        const TitleBand band = titleBandFor(c.s.w / scale, c.s.h / scale);
+        EXPECT_EQ(band.clockBelowTitle, c.below);
+        // Beside the title the clock row and the title's room fit across the band.
+        if (!band.clockBelowTitle) {
+            EXPECT_GE(c.s.w / scale, CLOCK_BESIDE_MIN_WIDTH);
+        }
+        EXPECT_FLOAT_EQ(band.height, TITLE_BAND + (c.below ? CLOCK_ROW : 0));
+        // The board keeps below the whole band.
+        const ScreenLayout l = layoutFor(c.s, {-6, -3, 12, 7}, 1);
+        EXPECT_FLOAT_EQ(l.titleBand, band.height * scale);
+        EXPECT_LE(l.boardRect.y + l.boardRect.h, static_cast<float>(c.s.h) - l.titleBand + 0.5f);
+    }
+}
+
 TEST(ScreenLayout, WithoutPadsOrTitleTheBoardFillsTheWindowLikeZelvaneRender) {
     // An 8 x 3 room in a 200 x 100 picture: the width decides, 0.4 cell of ground each side.
     ScreenLayoutRequest r;
@@ -199,6 +223,7 @@ TEST(ScreenLayout, WithoutPadsOrTitleTheBoardFillsTheWindowLikeZelvaneRender) {
     EXPECT_NEAR(l.cameraCentre.x, 0, 1e-4f);
     EXPECT_NEAR(l.cameraCentre.y, 0.5f, 1e-4f);
     EXPECT_EQ(l.pads, 0);
+    EXPECT_EQ(l.titleBand, 0);
 }
 
 TEST(ScreenLayout, DegenerateRequestsGiveAFiniteLayout) {

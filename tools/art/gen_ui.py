@@ -198,6 +198,12 @@ def clock(root):
            stroke_linecap="round")
     s.save(root, "ui/clock_face.svg")
 
+    # The elapsed part of the loop: a warm disc just inside the face's ticks, shown as a pie
+    # (the game fills it clockwise from the top).
+    s = SVG()
+    s.circle(32, 32, 22, fill=s.rad(32, 32, 22, [(0, AMBER, 0.15), (0.7, AMBER, 0.38), (1, AMBER_HI, 0.6)]))
+    s.save(root, "ui/clock_fill.svg")
+
     s = SVG()
     s.glow(32, 14, 8, AMBER, 0.45)
     d = pts_path([(32, 7), (34.4, 30), (33.2, 38), (30.8, 38), (29.6, 30)])
