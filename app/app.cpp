@@ -50,6 +50,9 @@ EM_JS(void, zelvaneMountData, (const char* folder), {
 
 EM_JS(int, zelvaneDataLoaded, (), { return Module.zelvaneDataLoaded ? 1 : 0; });
 
+// Does nothing; calling it links in the helpers SDL's Web Audio backend needs (app/web/sdl_audio.js).
+extern "C" void zelvane_keep_sdl_audio_helpers();
+
 // Tell the page, for its tests, about each frame drawn (count, drawable size in pixels) and
 // each press (kind 0 mouse, 1 touch) where the engine sees it: pixels, origin bottom-left.
 EM_JS(void, zelvaneReportFrame, (int frame, int width, int height), {
@@ -493,6 +496,7 @@ int App::start(const Options& options) {
     Impl& m = *impl_;
     m.options = options;
 #ifdef __EMSCRIPTEN__
+    zelvane_keep_sdl_audio_helpers();
     zelvaneMountData(BROWSER_DATA);
     const std::string assets = Files::resolveAssetRoot(options.assetDir, {BROWSER_ASSETS});
     Files::configure(assets, BROWSER_DATA);
