@@ -5,6 +5,7 @@
 #include "platform/render/canvas.h"
 #include "platform/render/ui_button.h"
 #include "presentation/audio_script.h"
+#include "presentation/widgets.h"
 
 namespace zelvane::scenes {
 
@@ -35,6 +36,7 @@ GameObject& buildMuteButton(Engine& engine, GameObject& parent, Vec2 anchor, Vec
     auto& toggle = o.addComponent<presentation::ToggleSound>();
     toggle.btn = &o.addComponent<UIButton>();
     toggle.image = &image;
+    o.addComponent<presentation::OnClickShake>();  // a wobble answers the press
     return o;
 }
 

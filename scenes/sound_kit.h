@@ -16,7 +16,7 @@ namespace zelvane::scenes {
 void buildMusicPlayer(platform::Engine& engine, platform::AudioBackend* audio);
 
 // A speaker button "Sound" under `parent` (a canvas), anchored at `anchor` of it, `size`
-// canvas units: shows whether the sound is on and mutes or unmutes on a press.
+// canvas units: shows whether the sound is on and mutes or unmutes on a press (with a wobble).
 platform::GameObject& buildMuteButton(platform::Engine& engine, platform::GameObject& parent,
                                       platform::Vec2 anchor, platform::Vec2 position,
                                       platform::Vec2 size);
