@@ -37,6 +37,12 @@ const SoundCase CASES[] = {
     {"a bump against a wall", ROOM, "D", {"bump"}, 1},
     {"a capsule", {"######", "#Sc.E#", "######"}, "R", {"step", "capsule"}, 1},
     {"a key", {"######", "#Sk.E#", "######"}, "R", {"step", "key"}, 1},
+    {"a door opens and closes",
+     {"#######", "#StT.E#", "#######"},
+     "RL",
+     {"step", "door", "step", "door"},
+     1},
+    {"a teleporter pad", {"########", "#Sp..pE#", "########"}, "R", {"step", "teleport"}, 1},
     // The loop ends on the sixth turn; the new echo meets the hero back at the start.
     {"a loss raises the music's pitch",
      ROOM,
