@@ -18,6 +18,7 @@
 #include "engine/level/level_file.h"
 #include "engine/level/palette.h"
 #include "engine/level/tile_check.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/http.h"
@@ -26,6 +27,7 @@
 #include "platform/preferences.h"
 #include "platform/render/null_renderer.h"
 #include "platform/scripted_input.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "progress/game_data.h"
@@ -47,6 +49,9 @@ EM_JS(void, zelvaneMountData, (const char* folder), {
 });
 
 EM_JS(int, zelvaneDataLoaded, (), { return Module.zelvaneDataLoaded ? 1 : 0; });
+
+// Does nothing; calling it links in the helpers SDL's Web Audio backend needs (app/web/sdl_audio.js).
+extern "C" void zelvane_keep_sdl_audio_helpers();
 
 // Tell the page, for its tests, about each frame drawn (count, drawable size in pixels) and
 // each press (kind 0 mouse, 1 touch) where the engine sees it: pixels, origin bottom-left.
@@ -144,6 +149,9 @@ constexpr const char* BROWSER_DATA = "/zelvane-data";
 
 struct App::Impl {
     Options options;
+    // Before the engine: its scenes' music player holds the output until they end.
+    std::unique_ptr<platform::SdlAudio> sdlAudio;
+    platform::NullAudio nullAudio;  // headless runs, and a window without a sound device
     platform::Engine engine;
     scenes::SceneSettings settings;
     std::unique_ptr<platform::SdlRenderer> renderer;
@@ -166,6 +174,7 @@ struct App::Impl {
         platform::Preferences::close();  // what was written without a flush
         engine.setRenderer(nullptr);
         renderer.reset();
+        sdlAudio.reset();
         if (sdlRenderer != nullptr) SDL_DestroyRenderer(sdlRenderer);
         if (window != nullptr) SDL_DestroyWindow(window);
         if (sdlStarted) SDL_Quit();
@@ -333,6 +342,9 @@ struct App::Impl {
             return false;
         }
         sdlStarted = true;
+        // A window has sound; without a device the game plays on silently (logged).
+        sdlAudio = platform::SdlAudio::open();
+        if (sdlAudio) settings.audio = sdlAudio.get();
         window = SDL_CreateWindow("Zelvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   options.width, options.height,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -484,6 +496,7 @@ int App::start(const Options& options) {
     Impl& m = *impl_;
     m.options = options;
 #ifdef __EMSCRIPTEN__
+    zelvane_keep_sdl_audio_helpers();
     zelvaneMountData(BROWSER_DATA);
     const std::string assets = Files::resolveAssetRoot(options.assetDir, {BROWSER_ASSETS});
     Files::configure(assets, BROWSER_DATA);
@@ -521,6 +534,7 @@ int App::start(const Options& options) {
     }
     if (const int status = m.loadContent(); status != 0) return status;
 
+    m.settings.audio = &m.nullAudio;
     scenes::registerScenes(m.engine, m.settings);
     if (options.headless) {
         m.engine.setScreenSize(options.width, options.height);

@@ -19,6 +19,7 @@
 #include "platform/render/ui_button.h"
 #include "presentation/animation/animations.h"
 #include "presentation/animation/easing.h"
+#include "presentation/audio_script.h"
 #include "presentation/driver_lock.h"
 #include "presentation/joystick_updater.h"
 #include "presentation/self_animated.h"
@@ -68,7 +69,7 @@ void GameRules::update() {
 
     // 1. Restart after a loss, once the cooldown has passed.
     if (!undoing && IsLost() && GameData::AnyKeyToContinue(e) && now > restartCooldown) {
-        // The music's pitch returns to normal here once the music player exists.
+        presentation::AudioScript::setPitch(1);
         FadeOut([&e] { GameData::restartLevel(e); });
     }
 
@@ -225,6 +226,7 @@ std::optional<Vec3> GameRules::TickHero(float turnDuration, int p) {
 void GameRules::RewindTime(float turnDuration) {
     // The heroes stay where they are; the loop end only adds echoes.
     for (int p = 0; p < playerCount; ++p) createClone(p);
+    presentation::AudioScript::play(platform::Sound::loopEnd);
     InitAnimations(turnDuration);
     // Dialog bubbles move on to their new targets here once dialogs exist.
 }

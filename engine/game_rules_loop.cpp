@@ -21,6 +21,7 @@
 #include "presentation/animation/animations.h"
 #include "presentation/animation/easing.h"
 #include "presentation/animation/tweens.h"
+#include "presentation/audio_script.h"
 #include "presentation/driver_door.h"
 #include "presentation/driver_tpvfx.h"
 #include "presentation/joystick_updater.h"
@@ -119,8 +120,12 @@ void GameRules::TickDoors() {
     for (auto* door : mapObjects->getComponentsInChildren<presentation::DriverDoor>()) {
         if (!door->trigger || !door->door) continue;
         if (someoneAt(cellOf(door->trigger->transform().position()))) {
-            if (!door->isOpen()) door->TriggerDoor(true, false);
+            if (!door->isOpen()) {
+                door->TriggerDoor(true, false);
+                presentation::AudioScript::play(platform::Sound::door);
+            }
         } else if (door->isOpen() || door->isFreezingSomeone()) {
+            if (door->isOpen()) presentation::AudioScript::play(platform::Sound::door);
             door->TriggerDoor(false, someoneAt(cellOf(door->door->transform().position())));
         }
     }
@@ -199,6 +204,7 @@ void GameRules::takeCollectible(TriggerScript& source, int playerId) {
             }
         }));
     setRemainingCollectibles(remainingCollectibles() - 1);
+    presentation::AudioScript::play(platform::Sound::capsule);
     updateEndColor();
 }
 
@@ -219,6 +225,7 @@ void GameRules::takeKey(TriggerScript& source, int playerId) {
             if (i == 1) o->setActive(false);
         }));
     ++keysTaken_;
+    presentation::AudioScript::play(platform::Sound::key);
 }
 
 void GameRules::updateEndColor(bool animated) {
@@ -299,6 +306,7 @@ void GameRules::TickMolecularDisassemblers(int p) {
             const Vec3 padCentre = tilemap->cellCenterWorld(cellOf(pad->transform().position()));
             const Vec3 nextCentre = tilemap->cellCenterWorld(cellOf(next->transform().position()));
             m->TeleportTo(nextCentre + stand);
+            presentation::AudioScript::play(platform::Sound::teleport);
             if (m->character) AnimateTP(padCentre, nextCentre, *m->character);
             teleportations[i]->push_back(padCentre + stand);
             return;
@@ -464,6 +472,8 @@ void GameRules::TriggerLose(PathFollower& spotter, SpotterInfo::Rule rule) {
     lastSpotter.rule = rule;
     endTurn = turnCount;
     spotter.surprise();
+    presentation::AudioScript::play(platform::Sound::paradox);
+    presentation::AudioScript::setPitch(1.5f);
     spotterHighlight = spotter.sprite();
     for (int p = 0; p < playerCount; ++p)
         if (Move* m = heroMove[static_cast<size_t>(p)].get()) m->FreezeMoves();
@@ -490,6 +500,7 @@ void GameRules::TriggerLose(PathFollower& spotter, SpotterInfo::Rule rule) {
 void GameRules::TriggerWin() {
     // The analytics event of a completed level goes out here once analytics exist.
     endTurn = turnCount;
+    presentation::AudioScript::play(platform::Sound::win);
     storedResult.reset();
     // The recaps tell what the result did to the record: they wait until it is stored.
     platform::Promise<void> stored;

@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#include "presentation/animation/animations.h"
+#include "presentation/animation/easing.h"
+#include "presentation/audio_script.h"
 #include "engine/game_rules.h"
 #include "engine/move_helpers.h"
 #include "platform/engine.h"
@@ -237,6 +240,9 @@ void Move::ResolveTurn(float, const IsHolomur& isHolomur) {
     lastPosition = EndPosition();
     displayOrientation(plannedOrientation);
     endPosition = planPosition(tilemap.get(), plannedOrientation, LastPosition(), canWalk);
+    if (plannedOrientation != Orientation::NONE)
+        presentation::AudioScript::play(EndPosition() != LastPosition() ? platform::Sound::step
+                                                                        : platform::Sound::bump);
     if (anim && EndPosition() != LastPosition()) anim->Resume();
     lastTurnTime = engine().clock().now();
     orientation = plannedOrientation;

@@ -25,6 +25,7 @@
 #include "progress/store_problem_notice.h"
 #include "scenes/level_objects.h"
 #include "scenes/panels.h"
+#include "scenes/sound_kit.h"
 #include "scenes/style.h"
 #include "scenes/walkers.h"
 
@@ -334,6 +335,7 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     notice.fontSize = 15;
     notice.color = style::PLATE_IDLE;
     noticeObject.addComponent<progress::StoreProblemNotice>().text = &notice;
+    buildMuteButton(engine, hud, {1, 1}, {-30, -44}, {52, 52});
 
     GameObject& controls = engine.createObject("Controls");
     Canvas& controlsCanvas = controls.addComponent<Canvas>();

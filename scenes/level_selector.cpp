@@ -24,6 +24,7 @@
 #include "progress/game_data.h"
 #include "progress/lang_switcher.h"
 #include "scenes/screen_kit.h"
+#include "scenes/sound_kit.h"
 #include "scenes/style.h"
 
 namespace zelvane::scenes {
@@ -580,6 +581,7 @@ void buildLevelSelectorScene(Engine& engine) {
     auto& switcher = lang.gameObject().addComponent<progress::LangSwitcher>();
     switcher.btn = &lang;
     switcher.txt = langLabel;
+    buildMuteButton(engine, canvas, {1, 0}, {-44, 44}, {52, 52});
 
     // The quit question, over everything else.
     GameObject& quit = engine.createObject("Quit", &canvas);

@@ -8,6 +8,7 @@
 #include "engine/level/palette.h"
 
 namespace zelvane::platform {
+class AudioBackend;
 class Engine;
 }
 
@@ -24,6 +25,8 @@ struct SceneSettings {
     // A level file given on the command line (already read and checked), played instead of
     // the content index's levels.
     std::optional<level::LevelData> commandLineLevel;
+    // The sound output (not owned); null: no music player and no sound.
+    platform::AudioBackend* audio = nullptr;
 };
 
 // Registers every scene and template with the engine.

@@ -77,6 +77,22 @@ test('a level is drawn at the device resolution in portrait', async () => {
   checkLevelDrawn(shot, 'portrait');
 });
 
+// Browsers let a page sound only after a gesture: SDL's audio context waits for the first key,
+// click or touch, then plays the game's music.
+test('the sound starts with the first key press', async () => {
+  const { page } = game;
+  const state = () => page.evaluate(() => Module.SDL2?.audioContext?.state ?? 'none');
+  assert.notEqual(await state(), 'none', 'no audio context was made');
+  await page.keyboard.press('Shift');  // a key the game does not use
+  await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null,
+    { timeout: 10000 });
+  // The game's mixer fills the context's buffers with the music (never silent).
+  await page.waitForFunction(() => {
+    const b = Module.SDL2.audio.currentOutputBuffer;
+    return b !== undefined && b.getChannelData(0).some((v) => Math.abs(v) > 1e-4);
+  }, null, { timeout: 10000 });
+});
+
 test('touches and clicks land where they are made', async () => {
   const { page } = game;
   const s = PHONE.deviceScaleFactor, h = PHONE.height * s;
