@@ -115,7 +115,10 @@ sqlite3* openDatabase(const std::string& file, int busyTimeoutMs, int& code) {
         code = sqlite3_exec(db, JOURNAL_MODE, nullptr, nullptr, nullptr);
         if (code == SQLITE_OK)
             code = sqlite3_exec(db,
-                                "PRAGMA synchronous=FULL;"
+                                // 16 KiB pages for a new file (an existing one keeps its
+                                // own): a 3 MB record is a chain of 190 pages, not 750, each
+                                // one a write of its own and of the journal.
+                                "PRAGMA page_size=16384; PRAGMA synchronous=FULL;"
                                 // A large record (100,000 scores: 3 MB, twice) is read back from
                                 // memory after its own write; pages are only held once used.
                                 "PRAGMA cache_size=-32768; PRAGMA mmap_size=67108864;"
