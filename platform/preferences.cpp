@@ -93,9 +93,8 @@ std::string corruptName(const std::string& file) {
 
 // Natively the journal is kept between commits and only its header cleared (the commit point,
 // synced like the rest): a large record's commit then rewrites the blocks of the journal
-// instead of allocating and freeing them, and the directory is not synced for a new journal
-// every time. The browser's folder is copied to IndexedDB file by file: there the journal is
-// deleted, so that a copy never carries it.
+// instead of allocating and freeing them. The browser's folder is copied to IndexedDB file by
+// file: there the journal is deleted, so that a copy never carries it.
 #ifdef __EMSCRIPTEN__
 constexpr const char* JOURNAL_MODE = "PRAGMA journal_mode=DELETE";
 #else
