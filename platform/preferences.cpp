@@ -91,6 +91,16 @@ std::string corruptName(const std::string& file) {
     }
 }
 
+// Natively the journal is kept between commits and only its header cleared (the commit point,
+// synced like the rest): a large record's commit then rewrites the blocks of the journal
+// instead of allocating and freeing them. The browser's folder is copied to IndexedDB file by
+// file: there the journal is deleted, so that a copy never carries it.
+#ifdef __EMSCRIPTEN__
+constexpr const char* JOURNAL_MODE = "PRAGMA journal_mode=DELETE";
+#else
+constexpr const char* JOURNAL_MODE = "PRAGMA journal_mode=PERSIST";
+#endif
+
 // Opens one database file and checks it; null when it is not usable, with SQLite's code of
 // the failure in `code` (SQLITE_CORRUPT when it opened but failed its check).
 sqlite3* openDatabase(const std::string& file, int busyTimeoutMs, int& code) {
@@ -101,14 +111,19 @@ sqlite3* openDatabase(const std::string& file, int busyTimeoutMs, int& code) {
         sqlite3_busy_timeout(db, busyTimeoutMs);
         // A rollback journal rather than WAL: no shared memory file, which the browser's file
         // system lacks, and one database file to carry around.
-        code = sqlite3_exec(db,
-                            "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
-                            // A large record (100,000 scores: 3 MB, twice) is read back from
-                            // memory after its own write; pages are only held once used.
-                            "PRAGMA cache_size=-32768; PRAGMA mmap_size=67108864;"
-                            "CREATE TABLE IF NOT EXISTS preferences("
-                            "key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;",
-                            nullptr, nullptr, nullptr);
+        code = sqlite3_exec(db, JOURNAL_MODE, nullptr, nullptr, nullptr);
+        if (code == SQLITE_OK)
+            code = sqlite3_exec(db,
+                                // 16 KiB pages for a new file (an existing one keeps its
+                                // own): a 3 MB record is a chain of 190 pages, not 750, each
+                                // one a write of its own and of the journal.
+                                "PRAGMA page_size=16384; PRAGMA synchronous=FULL;"
+                                // A large record (100,000 scores: 3 MB, twice) is read back from
+                                // memory after its own write; pages are only held once used.
+                                "PRAGMA cache_size=-32768; PRAGMA mmap_size=67108864;"
+                                "CREATE TABLE IF NOT EXISTS preferences("
+                                "key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;",
+                                nullptr, nullptr, nullptr);
     }
     if (code == SQLITE_OK) {
         // A page damaged after a good header opens without complaint: look at every page.

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -331,7 +332,8 @@ private:
         p_ += s.size();
         return true;
     }
-    bool plainString(std::string& out) {
+    // A quoted plain text, viewed in place.
+    bool plainView(std::string_view& out) {
         if (p_ == end_ || *p_ != '"') return false;
         const char* start = ++p_;
         while (p_ != end_ && *p_ != '"') {
@@ -340,8 +342,14 @@ private:
             ++p_;
         }
         if (p_ == end_) return false;
-        out.assign(start, static_cast<size_t>(p_ - start));
+        out = std::string_view(start, static_cast<size_t>(p_ - start));
         ++p_;
+        return true;
+    }
+    bool plainString(std::string& out) {
+        std::string_view view;
+        if (!plainView(view)) return false;
+        out.assign(view);
         return true;
     }
     bool integer(std::int32_t& out) {
@@ -368,8 +376,12 @@ private:
         if (literal("}")) return true;
         do {
             std::int32_t v = 0;
-            if (!plainString(key_) || !literal(":") || !integer(v)) return false;
-            m.emplace_hint(m.end(), std::move(key_), v)->second = v;
+            std::string_view key;
+            if (!plainView(key) || !literal(":") || !integer(v)) return false;
+            // The key is built once, in its node.
+            m.emplace_hint(m.end(), std::piecewise_construct, std::forward_as_tuple(key),
+                           std::forward_as_tuple(v))
+                ->second = v;
         } while (literal(","));
         return literal("}");
     }
@@ -419,15 +431,34 @@ void appendInt(std::string& out, std::int32_t v) {
     out.append(digits, static_cast<size_t>(end - digits));
 }
 
+// The score map is most of a large record: each entry of plain text is written straight
+// into room made once (quotes, colon, comma and at most 11 digits around the key).
 void appendMap(std::string& out, const std::map<std::string, std::int32_t>& m) {
     out += '{';
     bool first = true;
     for (const auto& [k, v] : m) {
-        if (!first) out += ',';
+        const bool plain = std::all_of(k.begin(), k.end(), [](char c) {
+            return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\';
+        });
+        if (!plain) {
+            if (!first) out += ',';
+            appendString(out, k);
+            out += ':';
+            appendInt(out, v);
+        } else {
+            const size_t at = out.size();
+            out.resize(at + k.size() + 16);
+            char* p = out.data() + at;
+            if (!first) *p++ = ',';
+            *p++ = '"';
+            std::memcpy(p, k.data(), k.size());
+            p += k.size();
+            *p++ = '"';
+            *p++ = ':';
+            p = std::to_chars(p, out.data() + out.size(), v).ptr;
+            out.resize(static_cast<size_t>(p - out.data()));
+        }
         first = false;
-        appendString(out, k);
-        out += ':';
-        appendInt(out, v);
     }
     out += '}';
 }

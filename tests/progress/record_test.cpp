@@ -42,6 +42,23 @@ TEST(Record, WritesTheFixedFormAndReadsItBack) {
     EXPECT_EQ(toJson(holderFromJson(toJson(back))), toJson(back));
 }
 
+TEST(Record, ScoreKeysOfAnyTextAreWrittenInOrderBetweenPlainOnes) {
+    // Plain keys take a quicker road than escaped ones; the commas and values stay in place.
+    PersistentDataHolder h;
+    PersistentData& d = h.data.emplace();
+    d.score = {{"\x01", -2147483648},
+               {"a\"b", 0},
+               {"z", 2147483647},
+               {"\xC3\xA9", 7},
+               {"\xFF", 1}};  // invalid UTF-8: written as U+FFFD
+    const std::string json = toJson(h);
+    EXPECT_EQ(json.substr(0, json.find(",\"bestStoryLevelIdx\"")),
+              "{\"data\":{\"score\":{\"\\u0001\":-2147483648,\"a\\\"b\":0,\"z\":2147483647,"
+              "\"\xC3\xA9\":7,\"\xEF\xBF\xBD\":1}");
+    d.score.erase("\xFF");
+    EXPECT_EQ(holderFromJson(toJson(h)), h);
+}
+
 TEST(Record, ReadsLenientlyWhereNothingIsLostAndRefusesTheRest) {
     // Unknown members ignored, missing ones constructed, null maps and whole floats accepted.
     const auto h = holderFromJson(

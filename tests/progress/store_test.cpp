@@ -44,12 +44,21 @@ protected:
         }
         ASSERT_TRUE(Preferences::flush());
     }
+    // The file's page size, from its header (big-endian at offset 16; 1 stands for 65536).
+    long pageSize() const {
+        std::ifstream f(file, std::ios::binary);
+        f.seekg(16);
+        const int hi = f.get(), lo = f.get();
+        const long size = (static_cast<long>(hi) << 8) | lo;
+        return size == 1 ? 65536 : size;
+    }
     // Overwrites pages of the file with garbage; `pages` are 1-based page numbers.
     void damage(const std::vector<long>& pages, bool bumpChangeCounter = false) {
+        const long size = pageSize();
         std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
-        const std::string garbage(4096, '\xA5');
+        const std::string garbage(static_cast<size_t>(size), '\xA5');
         for (long page : pages) {
-            f.seekp((page - 1) * 4096);
+            f.seekp((page - 1) * size);
             f.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
         }
         if (bumpChangeCounter) {
@@ -64,11 +73,12 @@ protected:
     }
     // The leaf pages of the file's key tree (page type 0x0A), in file order.
     std::vector<long> leafPages() const {
+        const long size = pageSize();
         std::ifstream f(file, std::ios::binary);
         std::vector<long> leaves;
-        const long count = static_cast<long>(fs::file_size(file) / 4096);
+        const long count = static_cast<long>(fs::file_size(file)) / size;
         for (long page = 2; page <= count; ++page) {
-            f.seekg((page - 1) * 4096);
+            f.seekg((page - 1) * size);
             if (f.get() == 0x0A) leaves.push_back(page);
         }
         return leaves;
@@ -157,7 +167,7 @@ TEST_F(StoreTest, DamageFoundWhileTheStoreIsOpenIsMendedAndTheWritesGoOn) {
     fill();
     EXPECT_EQ(Preferences::getInt("k000"), std::nullopt);  // a text: open and checked
     std::vector<long> all;
-    for (long page = 2; page <= static_cast<long>(fs::file_size(file) / 4096); ++page)
+    for (long page = 2; page <= static_cast<long>(fs::file_size(file)) / pageSize(); ++page)
         all.push_back(page);
     damage(all, true);
     LogCapture log;
