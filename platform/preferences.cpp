@@ -91,15 +91,10 @@ std::string corruptName(const std::string& file) {
     }
 }
 
-// Natively the journal is kept between commits and only its header cleared (the commit point,
-// synced like the rest): a large record's commit then rewrites the blocks of the journal
-// instead of allocating and freeing them. The browser's folder is copied to IndexedDB file by
-// file: there the journal is deleted, so that a copy never carries it.
-#ifdef __EMSCRIPTEN__
+// The journal is deleted at each commit: a journal kept between commits would go on holding
+// earlier versions of the store's pages (an e-mail address signed out of, say) next to it, and
+// in the browser a copy of it would reach IndexedDB.
 constexpr const char* JOURNAL_MODE = "PRAGMA journal_mode=DELETE";
-#else
-constexpr const char* JOURNAL_MODE = "PRAGMA journal_mode=PERSIST";
-#endif
 
 // Opens one database file and checks it; null when it is not usable, with SQLite's code of
 // the failure in `code` (SQLITE_CORRUPT when it opened but failed its check).
