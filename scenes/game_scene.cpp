@@ -20,6 +20,7 @@
 #include "progress/game_data.h"
 #include "progress/level_text_update_workflow.h"
 #include "progress/store_problem_notice.h"
+#include "scenes/level_menu.h"
 #include "scenes/level_objects.h"
 #include "scenes/panels.h"
 #include "scenes/style.h"
@@ -43,7 +44,8 @@ protected:
         if (progress::GameData::currentLevel >= 0) return;
         if (!rules || !text || !rules->levelData || !text->text.empty()) return;
         const auto& l = *rules->levelData;
-        text->text = l.chapter.empty() ? std::string("Zelvane") : fmt::format("{} · {}", l.chapter, l.level);
+        text->text =
+            l.chapter.empty() ? std::string("Zelvane") : fmt::format("{} · {}", l.chapter, l.level);
     }
 };
 
@@ -79,11 +81,13 @@ presentation::JoystickUpdater& buildPad(Engine& e, GameObject& canvas, int playe
                   {"bottom", {0, -66}, 180, &pad.bottomVisual},
                   {"left", {-66, 0}, 90, &pad.leftVisual}};
     for (const Arrow& a : arrows) {
-        UIImage& img = image(e, root, a.name, {0.5f, 0.5f}, a.at, {52, 52}, "ui/joystick_arrow.svg");
+        UIImage& img =
+            image(e, root, a.name, {0.5f, 0.5f}, a.at, {52, 52}, "ui/joystick_arrow.svg");
         img.gameObject().transform().localEulerAngles.z = a.angle;
         *a.slot = &img;
     }
-    pad.insideVisual = &image(e, root, "inside", {0.5f, 0.5f}, {0, 0}, {70, 70}, "ui/joystick_inside.svg");
+    pad.insideVisual =
+        &image(e, root, "inside", {0.5f, 0.5f}, {0, 0}, {70, 70}, "ui/joystick_inside.svg");
     return pad;
 }
 
@@ -121,7 +125,8 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     titleRect.anchorMax = {1, 1};
     titleRect.pivot = {0.5f, 1};
     titleRect.anchoredPosition = {0, -18};
-    titleRect.sizeDelta = {-40, 52};
+    // Clear of the menu button on the left and the retry button on the right.
+    titleRect.sizeDelta = {-144, 52};
     auto& title = titleObject.addComponent<UIText>();
     title.fontSize = 20;
     title.bold = true;
@@ -159,6 +164,8 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     auto& fitting = cameraObject.addComponent<presentation::CameraSizeFromRatio>();
     fitting.canvasScalers = {&hudCanvas, &controlsCanvas, &panelsCanvas};
     fitting.pads = {&pad1, &pad2};
+    pad1.fitting = &fitting;
+    pad2.fitting = &fitting;
     GameObject& fade = engine.createObject("TransitionFG", &cameraObject);
     fade.transform().localPosition = {0, 0, 10};
     // Larger than any screen shape the camera shows (about 34 x 14 cells at 21:9).
@@ -182,12 +189,12 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     auto& lock = lockObject.addComponent<presentation::DriverLock>();
     GameObject& lockIcon = engine.createObject("lock", &lockObject);
     lockIcon.transform().localPosition = {0, 0.62f, 0};
-    lock.lockImage = &lockIcon.addComponent<SpriteRenderer>(Sprite{"objects/lock.svg", {0.42f, 0.42f}},
-                                                          style::ORDER_EFFECT);
+    lock.lockImage = &lockIcon.addComponent<SpriteRenderer>(
+        Sprite{"objects/lock.svg", {0.42f, 0.42f}}, style::ORDER_EFFECT);
     GameObject& pips = engine.createObject("pips", &lockObject);
     pips.transform().localPosition = {0, 0.34f, 0};
-    lock.countImage = &pips.addComponent<SpriteRenderer>(Sprite{"objects/lock_pip.svg", {0, 0.16f}, {0.5f, 0.5f}},
-                                                       style::ORDER_EFFECT);
+    lock.countImage = &pips.addComponent<SpriteRenderer>(
+        Sprite{"objects/lock_pip.svg", {0, 0.16f}, {0.5f, 0.5f}}, style::ORDER_EFFECT);
     lock.remaining = 0;
 
     // --- heroes and the turn engine -----------------------------------------------------
@@ -220,6 +227,9 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
         m.canvasScaler = &controlsCanvas;
         m.joystickUpdater = p == 0 ? &pad1 : &pad2;
     }
+
+    // The in-level menu: the band's buttons, the panel, the pause and the pads' placement.
+    buildLevelMenu(hud, rules, pad1, pad2);
 
     auto& titleDriver = hud.addComponent<LevelTitle>();
     titleDriver.rules = &rules;
