@@ -244,14 +244,16 @@ UIImage& picture(GameObject& parent, const char* name, Vec2 pos, Vec2 size, cons
     return img;
 }
 
-// A round button of the top band holding an icon (52 canvas units: a fingertip on a phone).
+// A round button of the top band holding an icon. It takes touches on 66 canvas units, 44 CSS
+// pixels even on a phone of device pixel ratio 3 at interface scale 2; it is drawn smaller.
 UIButton& bandButton(GameObject& parent, const char* name, Vec2 anchor, Vec2 pos,
                      const char* icon) {
-    GameObject& o = widget(parent, name, anchor, pos, {52, 52});
-    auto& look = o.addComponent<UIImage>();
+    GameObject& o = widget(parent, name, anchor, pos, {66, 66});
+    GameObject& lookObject = widget(o, "look", {0.5f, 0.5f}, {0, 0}, {52, 52});
+    auto& look = lookObject.addComponent<UIImage>();
     look.sprite = Sprite{"ui/button.svg"};
     look.color = kit::PANEL_SELECTED;
-    picture(o, "icon", {0, 0}, {28, 28}, icon, style::TEXT);
+    picture(lookObject, "icon", {0, 0}, {28, 28}, icon, style::TEXT);
     return o.addComponent<UIButton>();
 }
 
@@ -264,7 +266,7 @@ struct PanelButton {
 
 PanelButton panelButton(GameObject& panel, const char* name, float y, const char* icon, Color color,
                         const std::string& text) {
-    GameObject& o = widget(panel, name, {0.5f, 0.5f}, {0, y}, {236, 50});
+    GameObject& o = widget(panel, name, {0.5f, 0.5f}, {0, y}, {236, 66});
     auto& look = o.addComponent<UIImage>();
     look.sprite = Sprite{"ui/button.svg"};
     look.color = kit::PANEL_SELECTED;
@@ -303,17 +305,17 @@ DriverMenu& buildLevelMenu(GameObject& hud, engine::GameRules& rules,
     lineObject.addComponent<UIImage>().color = kit::ACCENT.withAlpha(0.8f);
 
     // The panel, under the menu button; its picture is the mask that fills from the top.
-    GameObject& panel = widget(hud, "MenuPanel", {0, 1}, {142, -182}, {260, 204});
+    GameObject& panel = widget(hud, "MenuPanel", {0, 1}, {142, -206}, {260, 252});
     auto& mask = panel.addComponent<UIImage>();
     mask.sprite = Sprite{"ui/panel.svg"};
     mask.fillMethod = FillMethod::Vertical;
     mask.fillAmount = 0;
     mask.raycastTarget = true;  // a press on the panel is not a drag of a pad
     const PanelButton retry =
-        panelButton(panel, "Retry", 64, "ui/icon_retry.svg", style::TEXT, T("ui.retry", "Retry"));
+        panelButton(panel, "Retry", 78, "ui/icon_retry.svg", style::TEXT, T("ui.retry", "Retry"));
     const PanelButton place = panelButton(panel, "Place", 0, "ui/joystick_arrow.svg",
                                           style::PAD_ONE, T("ui.place", "Move the controls"));
-    const PanelButton back = panelButton(panel, "Back", -64, "ui/icon_menu.svg", style::TEXT,
+    const PanelButton back = panelButton(panel, "Back", -78, "ui/icon_menu.svg", style::TEXT,
                                          T("ui.backToMenu", "Back to the menu"));
     panel.setActive(false);
 
