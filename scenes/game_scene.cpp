@@ -150,6 +150,12 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     auto& pad1 = buildPad(engine, controls, 0);
     auto& pad2 = buildPad(engine, controls, 1);
 
+    // The in-level menu's band and panel: over the pads (its panel may reach down to them),
+    // under the result screens.
+    GameObject& menuRoot = engine.createObject("Menu");
+    Canvas& menuCanvas = menuRoot.addComponent<Canvas>();
+    menuCanvas.sortingOrder = 25;
+
     GameObject& panels = engine.createObject("Panels");
     Canvas& panelsCanvas = panels.addComponent<Canvas>();
     panelsCanvas.sortingOrder = 30;
@@ -162,7 +168,7 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     cameraObject.transform().localPosition = {0, 1.1f, -10};
     cameraObject.addComponent<Camera>().backgroundColor = style::BACKGROUND;
     auto& fitting = cameraObject.addComponent<presentation::CameraSizeFromRatio>();
-    fitting.canvasScalers = {&hudCanvas, &controlsCanvas, &panelsCanvas};
+    fitting.canvasScalers = {&hudCanvas, &controlsCanvas, &menuCanvas, &panelsCanvas};
     fitting.pads = {&pad1, &pad2};
     pad1.fitting = &fitting;
     pad2.fitting = &fitting;
@@ -229,7 +235,7 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     }
 
     // The in-level menu: the band's buttons, the panel, the pause and the pads' placement.
-    buildLevelMenu(hud, rules, pad1, pad2);
+    buildLevelMenu(menuRoot, rules, pad1, pad2);
 
     auto& titleDriver = hud.addComponent<LevelTitle>();
     titleDriver.rules = &rules;

@@ -105,7 +105,7 @@ protected:
     void awake() override;
 };
 
-// Builds the band's buttons and the panel under the interface canvas `hud` and returns the
+// Builds the band's buttons and the panel under the canvas root `hud` and returns the
 // driver, wired to the turn engine (its menuOpen) and the pads (their placement mode).
 DriverMenu& buildLevelMenu(platform::GameObject& hud, engine::GameRules& rules,
                            presentation::JoystickUpdater& pad1,
