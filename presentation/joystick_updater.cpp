@@ -131,7 +131,7 @@ void JoystickUpdater::placementUpdate() {
     }
     // A drag starts below the menu strip and off the menu's buttons (its own button, "Done",
     // must not carry the pad along).
-    if (!dragging_ && began && !(inMenuStrip && inMenuStrip(at)) &&
+    if (!dragging_ && began && ownsPointer(at) && !(inMenuStrip && inMenuStrip(at)) &&
         !platform::isPointerOverInterface(engine(), at))
         dragging_ = true;
     if (dragging_) {
@@ -162,6 +162,16 @@ platform::Vec2 JoystickUpdater::placeFor(platform::Vec2 screen) const {
                          screen.y / s};
     if (playerId == 1) place.x = -place.x;
     return place;
+}
+
+bool JoystickUpdater::ownsPointer(platform::Vec2 screen) const {
+    const CameraSizeFromRatio* fit = fitting.get();
+    if (fit == nullptr || fit->layout().pads < 2) return true;
+    // The other pad is this one's mirror image across the window's middle.
+    const float mine = std::abs(screen.x - inputStaticPosition_.x);
+    const float other =
+        std::abs(screen.x - (static_cast<float>(engine().screenWidth()) - inputStaticPosition_.x));
+    return playerId == 0 ? mine <= other : mine < other;
 }
 
 bool JoystickUpdater::portraitScreen() const {

@@ -108,6 +108,8 @@ private:
     // The stored place of the screen's shape, checked against the layout.
     std::optional<platform::Vec2> usablePlace(platform::Vec2 place) const;
     bool portraitScreen() const;
+    // With two pads a press drags the pad on its side of the window only.
+    bool ownsPointer(platform::Vec2 screen) const;
     platform::Vec2 inputStaticPosition_;
     bool dragging_ = false;
     std::optional<platform::Vec2> dragPlace_;

@@ -210,6 +210,31 @@ TEST_F(LevelMenu, APressInTheMenuStripOrOnThePanelDoesNotMoveThePad) {
     EXPECT_FALSE(platform::Preferences::hasKey(GameData::INPUT_VERTICAL_X));
 }
 
+TEST(LevelMenuTwoHeroes, APressDragsThePadOnItsSideAndTheOtherMirrorsIt) {
+    PlayScene s({"#########", "#S.....E#", "#2.....F#", "#########"});
+    auto& menu = *s.engine.scene().findComponents<DriverMenu>(true).front();
+    auto& one = *s.rules().joystickUpdater[0];
+    auto& two = *s.rules().joystickUpdater[1];
+    ASSERT_TRUE(two.gameObject().activeInHierarchy());
+    menu.menuButton->click();
+    s.frame();
+    menu.editMode->click();
+    s.frames(20);
+    ASSERT_TRUE(menu.IsEditModeActive());
+    // 450 x 800: hero two's pad is on the right; a finger there takes it to x 340.
+    s.input().touch(1, platform::TouchPhase::Began, {380, 110});
+    s.frame();
+    s.input().touch(1, platform::TouchPhase::Moved, {340, 120});
+    s.frame();
+    s.input().touch(1, platform::TouchPhase::Ended, {340, 120});
+    s.frames(2);
+    EXPECT_NEAR(two.InputStaticScreenPosition().x, 340, 1);
+    EXPECT_NEAR(one.InputStaticScreenPosition().x, 450 - 340, 1);  // the mirror image
+    EXPECT_NEAR(one.InputStaticScreenPosition().y, two.InputStaticScreenPosition().y, 0.01);
+    const platform::Vec2 stored = GameData::inputStaticVerticalAnchoredPosition();
+    EXPECT_NEAR(stored.x, 110 - 225, 1);  // stored in player one's form
+}
+
 // --- the result screens' buttons ----------------------------------------------------------
 
 TEST_F(LevelMenu, TheWinPanelsArrowsReachRetryAndMenu) {
