@@ -105,12 +105,22 @@ protected:
                 if (self) self->setFocus(true);
             },
             FOCUS_DELAY_MS);
-        // The card drops in.
+        // The card drops in, smaller on a screen too short for it (a phone in landscape).
         if (GameObject* c = card.get()) {
             Ref<GameObject> cardRef(c);
-            animation::Animations::AnimateOverTime01(*this, 0.45f, [cardRef](float i) {
+            float fit = 1;
+            if (const auto* rect = c->getComponent<RectTransform>()) {
+                const Canvas* canvas = rect->canvas();
+                const float scale =
+                    canvas != nullptr && canvas->scaleFactor > 0 ? canvas->scaleFactor : 1;
+                const float room = static_cast<float>(engine().screenHeight()) / scale;
+                // The card's height and twice its lift above the middle, with a small margin.
+                fit =
+                    std::min(1.0f, room / (rect->sizeDelta.y + 2 * rect->anchoredPosition.y + 16));
+            }
+            animation::Animations::AnimateOverTime01(*this, 0.45f, [cardRef, fit](float i) {
                 if (cardRef) {
-                    const float s = 0.85f + 0.15f * animation::Easing::elasticOut(i);
+                    const float s = fit * (0.85f + 0.15f * animation::Easing::elasticOut(i));
                     cardRef->transform().localScale = {s, s, 1};
                 }
             });
