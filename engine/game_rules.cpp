@@ -73,8 +73,9 @@ void GameRules::update() {
         FadeOut([&e] { GameData::restartLevel(e); });
     }
 
-    // 2. Escape leaves for the menus, without a fade and without saving.
-    if (e.input().getKeyDown(platform::Key::Escape)) e.loadScene("LevelSelector");
+    // 2. Escape leaves for the menus, without a fade and without saving, unless the scene has
+    // an in-level menu, which Escape opens.
+    if (!menuOpen && e.input().getKeyDown(platform::Key::Escape)) e.loadScene("LevelSelector");
 
     // 3. The editor has not laid a level yet.
     if (!startPosLight[0] && GameData::editorMode) return;
@@ -108,7 +109,7 @@ void GameRules::update() {
         int ready = 0;
         for (const auto& h : heroMove)
             if (const Move* m = h.get(); m && (m->tickReady || finished[static_cast<size_t>(m->playerId)])) ++ready;
-        if (ready >= playerCount)
+        if (ready >= playerCount && !(menuOpen && menuOpen()))
             Tick(D);
         else if (checksRan && !IsLost() && !IsWon())
             PauseAnimations();

@@ -91,6 +91,9 @@ public:
     int turnBeforeLoop = 6;
     int playerCount = 1;
     std::array<Vec3, 2> START_POS_OFFSET{Vec3{0.5f, 0.7f, 0}, Vec3{0.6f, 0.8f, 0}};
+    // Whether the in-level menu is open: while it answers true no turn starts. With it set,
+    // Escape belongs to the menu (without it, Escape leaves for the menus at once).
+    std::function<bool()> menuOpen;
     // The level to play, given on the command line (the content index provides the levels
     // of the play modes).
     std::optional<level::LevelData> commandLineLevel;

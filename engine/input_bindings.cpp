@@ -20,6 +20,10 @@ void addPlayer(platform::InputBindings& b, int n, std::vector<Key> left, std::ve
                                  PadButton::DpadDown, PadButton::DpadUp});
     b.buttons.push_back(ButtonBinding{"Submit" + s, std::move(submit), pad, {PadButton::South}});
     b.buttons.push_back(ButtonBinding{"Cancel" + s, std::move(cancel), pad, {PadButton::East}});
+    // The in-level menu: Escape (with hero one's keys) and each controller's Start.
+    std::vector<Key> menu;
+    if (n == 1) menu.push_back(Key::Escape);
+    b.buttons.push_back(ButtonBinding{"Menu" + s, std::move(menu), pad, {PadButton::Start}});
 }
 }  // namespace
 
@@ -31,7 +35,7 @@ platform::InputBindings bindingsForHeroes(int heroes) {
         // Player two's names exist but nothing drives them.
         addPlayer(b, 2, {}, {}, {}, {}, {}, {});
         b.axes[2].pad = b.axes[3].pad = -1;
-        b.buttons[2].pad = b.buttons[3].pad = -1;
+        b.buttons[3].pad = b.buttons[4].pad = -1;  // player two's Submit and Cancel
         return b;
     }
     addPlayer(b, 1, {Key::A}, {Key::D}, {Key::S}, {Key::W}, {Key::Space}, {Key::Escape});

@@ -132,9 +132,13 @@ bool Move::UpdateInput() {
     float v = in.getAxis("Vertical" + n);
     bool input = h != 0 || v != 0;
 
-    const bool menuIsOpen = menuOpen && menuOpen();
+    // While the in-level menu is open its keys and touches are the menu's: nothing is planned.
+    if (menuOpen && menuOpen()) {
+        padPress.reset();
+        return false;
+    }
     bool centrePending = false;
-    if (menuIsOpen || !joystickUpdater) {
+    if (!joystickUpdater) {
         padPress.reset();
     } else {
         input = readPad(in, h, v) || input;

@@ -54,8 +54,7 @@ public:
     // the middle between the pads).
     float padTouchReach = 1.5f;
     platform::Ref<presentation::JoystickUpdater> joystickUpdater;
-    // Whether the in-level menu is open (touches then do not steer); none until that menu
-    // exists.
+    // Whether the in-level menu is open (then neither keys nor touches steer); none: never.
     std::function<bool()> menuOpen;
     platform::Ref<platform::Canvas> canvasScaler;  // gives the canvas scale factor
     platform::Ref<GameRules> gameRules;

@@ -23,6 +23,7 @@
 #include "progress/game_data.h"
 #include "progress/level_text_update_workflow.h"
 #include "progress/store_problem_notice.h"
+#include "scenes/level_menu.h"
 #include "scenes/level_objects.h"
 #include "scenes/panels.h"
 #include "scenes/sound_kit.h"
@@ -113,7 +114,8 @@ private:
 // kept clear of it; the store notice just under the band.
 class TitleBandLayout final : public Component {
 public:
-    Ref<RectTransform> title, clock, notice;
+    static constexpr float MUTE = 48;  // the sound button's side
+    Ref<RectTransform> title, clock, notice, mute;
 
     void arrange() {
         const Engine& e = engine();
@@ -122,19 +124,32 @@ public:
         const float width = static_cast<float>(w) / scale;
         const auto band = presentation::titleBandFor(width, static_cast<float>(h) / scale);
         constexpr float EDGE = 12;
+        // The in-level menu's round buttons take the band's corners: the menu on the left,
+        // the quick retry on the right (66 units each, 5 from the edge).
+        constexpr float CORNER_BUTTON = 5 + 66;
         constexpr float TITLE_MIN = 240;  // room the title keeps centred on the window
         const Vec2 size{presentation::CLOCK_GROUP_WIDTH, presentation::CLOCK_ROW};
+        const float rowY = -(presentation::TITLE_BAND - 4 + size.y / 2);
         if (auto* c = clock.get()) {
             if (band.clockBelowTitle)
-                c->place({0.5f, 1}, {0, -(presentation::TITLE_BAND - 4 + size.y / 2)}, size);
+                c->place({0.5f, 1}, {0, rowY}, size);
             else
-                c->place({0, 1}, {EDGE + size.x / 2, -44}, size);
+                c->place({0, 1}, {CORNER_BUTTON + EDGE + size.x / 2, -44}, size);
+        }
+        // The sound button: beside the clock's row under the title, or left of the retry.
+        if (auto* m = mute.get()) {
+            const Vec2 at = band.clockBelowTitle ? Vec2{-6 - MUTE / 2, rowY}
+                                                 : Vec2{-(CORNER_BUTTON + 8 + MUTE / 2), -44};
+            m->place({1, 1}, at, {MUTE, MUTE});
         }
         if (auto* t = title.get()) {
             // Beside the clock the title keeps clear of it: centred on the window when both
             // sides leave it room, else in the room right of the clock.
-            const float left = band.clockBelowTitle ? 20 : EDGE + size.x + EDGE;
-            const float right = band.clockBelowTitle || width - 2 * left < TITLE_MIN ? 20 : left;
+            const float left =
+                band.clockBelowTitle ? CORNER_BUTTON + 4 : CORNER_BUTTON + EDGE + size.x + EDGE;
+            const float right = band.clockBelowTitle ? CORNER_BUTTON + 4
+                                : width - 2 * left < TITLE_MIN ? CORNER_BUTTON + 8 + MUTE + 4
+                                                                : left;
             t->anchoredPosition.x = (left - right) / 2;
             t->sizeDelta.x = -(left + right);
         }
@@ -231,8 +246,8 @@ RectTransform& buildTurnClock(Engine& e, GameObject& hud, engine::GameRules& rul
     gearDriver.Gear1 = &gears[0]->gameObject();
     gearDriver.Gear2 = &gears[1]->gameObject();
     gearDriver.Gear3 = &gears[2]->gameObject();
-    // gearDriver.menuMask: set by the in-level menu's builder to the menu's mask, which the
-    // menu drives as it opens and closes; without it the gears follow the clock.
+    // gearDriver.menuMask: the in-level menu's mask, wired once the menu is built (below); the
+    // menu drives it as it opens and closes, and without it the gears follow the clock.
 
     // The figures: a short label over a number each.
     auto& figures = root.addComponent<presentation::DriverBestScore>();
@@ -318,7 +333,8 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     titleRect.anchorMax = {1, 1};
     titleRect.pivot = {0.5f, 1};
     titleRect.anchoredPosition = {0, -18};
-    titleRect.sizeDelta = {-40, 52};
+    // Clear of the menu button on the left and the retry button on the right.
+    titleRect.sizeDelta = {-144, 52};
     auto& title = titleObject.addComponent<UIText>();
     title.fontSize = 20;
     title.bold = true;
@@ -335,13 +351,19 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     notice.fontSize = 15;
     notice.color = style::PLATE_IDLE;
     noticeObject.addComponent<progress::StoreProblemNotice>().text = &notice;
-    buildMuteButton(engine, hud, {1, 1}, {-30, -44}, {52, 52});
+    GameObject& mute = buildMuteButton(engine, hud, {1, 1}, {-30, -44}, {52, 52});
 
     GameObject& controls = engine.createObject("Controls");
     Canvas& controlsCanvas = controls.addComponent<Canvas>();
     controlsCanvas.sortingOrder = 20;
     auto& pad1 = buildPad(engine, controls, 0);
     auto& pad2 = buildPad(engine, controls, 1);
+
+    // The in-level menu's band and panel: over the pads (its panel may reach down to them),
+    // under the result screens.
+    GameObject& menuRoot = engine.createObject("Menu");
+    Canvas& menuCanvas = menuRoot.addComponent<Canvas>();
+    menuCanvas.sortingOrder = 25;
 
     GameObject& panels = engine.createObject("Panels");
     Canvas& panelsCanvas = panels.addComponent<Canvas>();
@@ -355,8 +377,10 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     cameraObject.transform().localPosition = {0, 1.1f, -10};
     cameraObject.addComponent<Camera>().backgroundColor = style::BACKGROUND;
     auto& fitting = cameraObject.addComponent<presentation::CameraSizeFromRatio>();
-    fitting.canvasScalers = {&hudCanvas, &controlsCanvas, &panelsCanvas};
+    fitting.canvasScalers = {&hudCanvas, &controlsCanvas, &menuCanvas, &panelsCanvas};
     fitting.pads = {&pad1, &pad2};
+    pad1.fitting = &fitting;
+    pad2.fitting = &fitting;
     GameObject& fade = engine.createObject("TransitionFG", &cameraObject);
     fade.transform().localPosition = {0, 0, 10};
     // Larger than any screen shape the camera shows (about 34 x 14 cells at 21:9).
@@ -450,6 +474,12 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     band.title = &titleRect;
     band.clock = &turnClock;
     band.notice = &noticeRect;
+    band.mute = mute.getComponent<RectTransform>();
+
+    // The in-level menu: the band's buttons, the panel, the pause and the pads' placement.
+    DriverMenu& menu = buildLevelMenu(menuRoot, rules, pad1, pad2);
+    if (auto* gears = turnClock.gameObject().getComponentInChildren<presentation::DriverGears>(true))
+        gears->menuMask = menu.mask;
 
     auto& titleDriver = hud.addComponent<LevelTitle>();
     titleDriver.rules = &rules;

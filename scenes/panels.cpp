@@ -3,6 +3,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "content/stream_data.h"
 #include "engine/game_rules.h"
 #include "platform/engine.h"
@@ -11,6 +16,8 @@
 #include "platform/render/ui_button.h"
 #include "presentation/animation/animations.h"
 #include "presentation/animation/easing.h"
+#include "progress/game_data.h"
+#include "scenes/level_menu.h"
 #include "scenes/screen_kit.h"
 #include "scenes/style.h"
 
@@ -26,7 +33,8 @@ GameObject& widget(GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, 
     return o;
 }
 
-UIImage& picture(GameObject& parent, const char* name, Vec2 pos, Vec2 size, const char* sprite, Color color = {}) {
+UIImage& picture(GameObject& parent, const char* name, Vec2 pos, Vec2 size, const char* sprite,
+                 Color color = {}) {
     GameObject& o = widget(parent, name, {0.5f, 0.5f}, pos, size);
     auto& img = o.addComponent<UIImage>();
     img.sprite = Sprite{sprite, size};
@@ -34,8 +42,8 @@ UIImage& picture(GameObject& parent, const char* name, Vec2 pos, Vec2 size, cons
     return img;
 }
 
-UIText& label(GameObject& parent, const char* name, Vec2 pos, Vec2 size, float fontSize, bool bold, Color color,
-              TextAlign align = TextAlign::Center) {
+UIText& label(GameObject& parent, const char* name, Vec2 pos, Vec2 size, float fontSize, bool bold,
+              Color color, TextAlign align = TextAlign::Center) {
     GameObject& o = widget(parent, name, {0.5f, 0.5f}, pos, size);
     auto& t = o.addComponent<UIText>();
     t.fontSize = fontSize;
@@ -54,7 +62,8 @@ GameObject& recap(GameObject& parent, const char* name, float y, const char* ico
 }
 
 // The translation of `key` with "{0}" replaced by `value`.
-std::string translated(std::string_view key, std::string_view fallback, const std::string& value = {}) {
+std::string translated(std::string_view key, std::string_view fallback,
+                       const std::string& value = {}) {
     std::string text = content::StreamData::T(key, fallback);
     if (const auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, value);
     return text;
@@ -72,6 +81,8 @@ public:
     Ref<GameObject> card;
     Ref<UIButton> next;
     Ref<GameObject> nextRing;
+    // Retry and Menu after Next, in the order the arrows move the focus.
+    std::vector<std::pair<Ref<UIButton>, Ref<GameObject>>> others;
 
 protected:
     void onEnable() override {
@@ -84,6 +95,8 @@ protected:
         if (keys) keys->text = fmt::format("{}: {}", translated("ui.keys", "Keys"), r->KeysTaken());
         if (record) record->text.clear();  // known once the result is stored
         if (hint) hint->text = translated("ui.next", "Next level");
+        focus_ = -1;
+        heldDirection_ = 0;
         setFocus(false);
         Ref<ResultTexts> self(this);
         animation::Animations::setTimeout(
@@ -92,12 +105,22 @@ protected:
                 if (self) self->setFocus(true);
             },
             FOCUS_DELAY_MS);
-        // The card drops in.
+        // The card drops in, smaller on a screen too short for it (a phone in landscape).
         if (GameObject* c = card.get()) {
             Ref<GameObject> cardRef(c);
-            animation::Animations::AnimateOverTime01(*this, 0.45f, [cardRef](float i) {
+            float fit = 1;
+            if (const auto* rect = c->getComponent<RectTransform>()) {
+                const Canvas* canvas = rect->canvas();
+                const float scale =
+                    canvas != nullptr && canvas->scaleFactor > 0 ? canvas->scaleFactor : 1;
+                const float room = static_cast<float>(engine().screenHeight()) / scale;
+                // The card's height and twice its lift above the middle, with a small margin.
+                fit =
+                    std::min(1.0f, room / (rect->sizeDelta.y + 2 * rect->anchoredPosition.y + 16));
+            }
+            animation::Animations::AnimateOverTime01(*this, 0.45f, [cardRef, fit](float i) {
                 if (cardRef) {
-                    const float s = 0.85f + 0.15f * animation::Easing::elasticOut(i);
+                    const float s = fit * (0.85f + 0.15f * animation::Easing::elasticOut(i));
                     cardRef->transform().localScale = {s, s, 1};
                 }
             });
@@ -107,6 +130,7 @@ protected:
     // The record line follows the stored result: the player's best now, or that this win
     // improved it.
     void update() override {
+        moveFocus();
         const engine::GameRules* r = rules.get();
         if (r == nullptr || !record || !r->storedResult) return;
         const progress::LevelResult& result = *r->storedResult;
@@ -116,11 +140,79 @@ protected:
     }
 
 private:
-    void setFocus(bool on) {
-        if (next) next->focused = on;
-        if (nextRing) nextRing->setActive(on);
+    void setFocus(bool on) { showFocus(on ? 0 : -1); }
+    // 0 is Next, then the others; -1 shows no focus.
+    void showFocus(int index) {
+        focus_ = index;
+        if (next) next->focused = index == 0;
+        if (nextRing) nextRing->setActive(index == 0);
+        for (size_t i = 0; i < others.size(); ++i) {
+            const bool on = index == static_cast<int>(i) + 1;
+            if (UIButton* b = others[i].first.get()) b->focused = on;
+            if (GameObject* ring = others[i].second.get()) ring->setActive(on);
+        }
     }
+    // Right or down goes on from Next to Retry and Menu, left or up back; only once the
+    // panel has given Next the focus.
+    void moveFocus() {
+        if (focus_ < 0) return;
+        const Input& in = engine().input();
+        const float across = in.getAxis("Horizontal1") + in.getAxis("Horizontal2");
+        const float down = -(in.getAxis("Vertical1") + in.getAxis("Vertical2"));
+        const float a = std::abs(across) > std::abs(down) ? across : down;
+        const int direction = a > 0.5f ? 1 : (a < -0.5f ? -1 : 0);
+        if (direction == heldDirection_) return;
+        heldDirection_ = direction;
+        if (direction != 0)
+            showFocus(std::clamp(focus_ + direction, 0, static_cast<int>(others.size())));
+    }
+    int focus_ = -1;
+    int heldDirection_ = 0;
 };
+
+// Retry of the level-clear panel: the level again after a fade, once.
+class RetryOnClick final : public Component {
+public:
+    Ref<engine::GameRules> rules;
+
+protected:
+    void awake() override {
+        auto* button = gameObject().getComponent<UIButton>();
+        if (button == nullptr) return;
+        Ref<RetryOnClick> self(this);
+        button->onClick.push_back([self] {
+            if (self) self->retry();
+        });
+    }
+
+private:
+    void retry() {
+        if (started_) return;
+        started_ = true;
+        Engine& e = engine();
+        if (engine::GameRules* r = rules.get())
+            r->FadeOut([&e] { progress::GameData::restartLevel(e); });
+        else
+            progress::GameData::restartLevel(e);
+    }
+    bool started_ = false;
+};
+
+// A text button of the panels: the button picture, a label, and its focus ring.
+struct TextButton {
+    UIButton* button;
+    GameObject* ring;
+};
+TextButton textButton(GameObject& parent, const char* name, Vec2 pos, Vec2 size,
+                      const std::string& text, Color color, Color textColor, float fontSize = 17) {
+    GameObject& o = widget(parent, name, {0.5f, 0.5f}, pos, size);
+    auto& look = o.addComponent<UIImage>();
+    look.sprite = Sprite{"ui/button.svg"};
+    look.color = color;
+    label(o, "text", {0, 1}, {size.x - 16, size.y - 6}, fontSize, true, textColor).text = text;
+    auto& button = o.addComponent<UIButton>();
+    return {&button, &kit::focusRing(parent.engine(), o, 5, kit::RingShape::Rounded)};
+}
 
 // Says what caused the paradox when the banner opens.
 class ParadoxTexts final : public Component {
@@ -165,14 +257,14 @@ ResultScreens buildResultScreens(GameObject& canvas) {
     auto& dim = clear.addComponent<UIImage>();
     dim.color = style::PANEL_DIM;
     dim.raycastTarget = true;
-    GameObject& card = widget(clear, "card", {0.5f, 0.5f}, {0, 40}, {360, 330});
+    GameObject& card = widget(clear, "card", {0.5f, 0.5f}, {0, 30}, {360, 370});
     card.addComponent<UIImage>().sprite = Sprite{"ui/panel.svg"};
-    picture(card, "star", {0, 118}, {58, 58}, "ui/icon_star.svg", style::GOLD);
-    auto& title = label(card, "title", {0, 66}, {320, 44}, 30, true, style::TEXT);
+    picture(card, "star", {0, 134}, {58, 58}, "ui/icon_star.svg", style::GOLD);
+    auto& title = label(card, "title", {0, 84}, {320, 44}, 30, true, style::TEXT);
     title.text = "Level clear";
-    auto& turns = label(card, "turns", {0, 30}, {320, 28}, 18, false, style::TEXT_DIM);
+    auto& turns = label(card, "turns", {0, 50}, {320, 28}, 18, false, style::TEXT_DIM);
 
-    GameObject& nextObject = widget(card, "next", {0.5f, 0.5f}, {0, -128}, {232, 54});
+    GameObject& nextObject = widget(card, "next", {0.5f, 0.5f}, {0, -96}, {232, 54});
     auto& buttonLook = nextObject.addComponent<UIImage>();
     buttonLook.sprite = Sprite{"ui/button.svg"};
     buttonLook.color = style::BUTTON;
@@ -181,9 +273,19 @@ ResultScreens buildResultScreens(GameObject& canvas) {
     picture(nextObject, "icon", {90, 2}, {24, 24}, "ui/icon_next.svg", style::BUTTON_TEXT);
     out.next = &nextObject.addComponent<UIButton>();
     GameObject& nextRing = kit::focusRing(e, nextObject, 6, kit::RingShape::Rounded);
+    const TextButton retry =
+        textButton(card, "retry", {-72, -144}, {132, 40}, translated("ui.retry", "Retry"),
+                   kit::PANEL_SELECTED, style::TEXT);
+    const TextButton menu =
+        textButton(card, "menu", {72, -144}, {132, 40}, translated("ui.menu", "Menu"),
+                   kit::PANEL_SELECTED, style::TEXT);
+    retry.button->gameObject().addComponent<RetryOnClick>();
+    menu.button->gameObject().addComponent<GotoMainLevelOnLick>();
+    out.retry = retry.button;
+    out.menu = menu.button;
 
     // The panel's last child: the three recaps in the order keys, best score, level clear.
-    GameObject& recaps = widget(clear, "recaps", {0.5f, 0.5f}, {0, 4}, {320, 130});
+    GameObject& recaps = widget(clear, "recaps", {0.5f, 0.5f}, {0, 28}, {320, 130});
     GameObject& keysRow = recap(recaps, "keys", 40, "ui/icon_key.svg", style::GOLD);
     GameObject& bestRow = recap(recaps, "best", 0, "ui/icon_star.svg", style::GOLD);
     GameObject& clearRow = recap(recaps, "cleared", -40, "ui/icon_turns.svg", style::TEXT);
@@ -200,6 +302,7 @@ ResultScreens buildResultScreens(GameObject& canvas) {
     texts.hint = &nextText;
     texts.next = out.next;
     texts.nextRing = &nextRing;
+    texts.others = {{retry.button, retry.ring}, {menu.button, menu.ring}};
     out.levelClear = &clear;
 
     // --- paradox --------------------------------------------------------------------------
@@ -211,12 +314,25 @@ ResultScreens buildResultScreens(GameObject& canvas) {
     GameObject& banner = widget(paradox, "banner", {0.5f, 0}, {0, 170}, {380, 176});
     banner.addComponent<UIImage>().sprite = Sprite{"ui/banner.svg"};
     banner.getComponent<UIImage>()->color = style::PARADOX;
-    picture(banner, "emblem", {0, 74}, {84, 84}, "ui/paradox.svg");
-    auto& word = label(banner, "title", {0, 10}, {340, 40}, 30, true, style::TEXT);
+    picture(banner, "emblem", {0, 84}, {84, 84}, "ui/paradox.svg");
+    auto& word = label(banner, "title", {0, 24}, {340, 40}, 30, true, style::TEXT);
     word.text = translated("ui.paradox", "Paradox!");
-    auto& reason = label(banner, "reason", {0, -20}, {320, 24}, 16, false, style::TEXT);
-    auto& hint = label(banner, "hint", {0, -50}, {290, 34}, 13, false, style::TEXT_DIM);
+    auto& reason = label(banner, "reason", {0, -4}, {320, 24}, 16, false, style::TEXT);
+    auto& hint = label(banner, "hint", {0, -31}, {300, 30}, 13, false, style::TEXT_DIM);
     hint.text = translated("ui.paradoxHint", "Tap or press a key to try again.");
+    // At the banner's foot. Retry needs no action of its own: the loss restarts on any key or tap
+    // once it has settled (GameRules), this one included; its ring shows it is the default.
+    // Menu leaves first (the scene changes at the end of the frame, before the fade ends).
+    const TextButton lossRetry =
+        textButton(banner, "retry", {-72, -65}, {136, 34}, translated("ui.retry", "Retry"),
+                   style::BUTTON, style::BUTTON_TEXT, 15);
+    const TextButton lossMenu =
+        textButton(banner, "menu", {72, -65}, {136, 34}, translated("ui.menu", "Menu"),
+                   kit::PANEL_SELECTED, style::TEXT, 15);
+    lossRetry.ring->setActive(true);
+    lossMenu.button->gameObject().addComponent<GotoMainLevelOnLick>();
+    out.paradoxRetry = lossRetry.button;
+    out.paradoxMenu = lossMenu.button;
     auto& tint = paradox.addComponent<UIImage>();
     tint.sprite = Sprite{"ui/vignette.svg"};
     tint.color = style::PARADOX_TINT;
@@ -231,6 +347,8 @@ void connectResultScreens(const ResultScreens& screens, engine::GameRules& rules
         if (auto* t = screens.levelClear->getComponent<ResultTexts>()) t->rules = &rules;
     if (screens.paradox)
         if (auto* t = screens.paradox->getComponent<ParadoxTexts>()) t->rules = &rules;
+    if (screens.retry)
+        if (auto* r = screens.retry->gameObject().getComponent<RetryOnClick>()) r->rules = &rules;
 }
 
 }  // namespace zelvane::scenes

@@ -155,9 +155,11 @@ TEST(TurnEngine, FadesInAtLoadAndFadesOutBeforeTheNextLevel) {
         std::logic_error);
 }
 
-TEST(TurnEngine, EscapeLeavesForTheMenuAtOnce) {
+// Without an in-level menu (the play scene's opens on Escape: level_menu_test.cpp).
+TEST(TurnEngine, EscapeLeavesForTheMenuAtOnceWithoutAnInLevelMenu) {
     PlayScene s(CORRIDOR);
     s.engine.registerScene("LevelSelector", [](platform::Engine& e, platform::Scene&) { e.createObject("menu"); });
+    s.rules().menuOpen = {};
     s.input().keyDown(Key::Escape);
     s.frame();
     EXPECT_EQ(s.engine.scene().name(), "LevelSelector");

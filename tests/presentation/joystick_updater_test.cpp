@@ -7,7 +7,9 @@
 #include <iterator>
 #include <optional>
 
+#include "platform/input.h"
 #include "platform/render/canvas.h"
+#include "presentation/screen_layout.h"
 #include "tests/presentation/scene_fixture.h"
 
 namespace zelvane::presentation {
@@ -142,6 +144,103 @@ TEST_F(JoystickUpdaterTest, TheCentreIsTransparentWhenTurnsRunContinuously) {
     frames(1);
     EXPECT_EQ(top->color, BLUE);
     EXPECT_EQ(centre->color, Color::clear());
+}
+
+// --- the player's own place ------------------------------------------------------------------
+
+TEST_F(JoystickUpdaterTest, AStoredPlaceWinsAndPlayerTwoMirrorsIt) {
+    for (const int player : {0, 1}) {
+        SCOPED_TRACE(player);
+        make(player);
+        pad->storedPlaces[0] = platform::Vec2{-110, 140};  // the test screen is 450 x 800: portrait
+        pad->storedPlaces[1] = platform::Vec2{300, 90};
+        frames(1);
+        EXPECT_EQ(rect->anchoredPosition, (platform::Vec2{player == 1 ? 110.0f : -110.0f, 140}));
+    }
+}
+
+TEST_F(JoystickUpdaterTest, PlacementFollowsTheMouseAndStoresOnReleaseOnly) {
+    for (const int player : {0, 1}) {
+        SCOPED_TRACE(player);
+        make(player);
+        bool on = true;
+        std::vector<std::pair<platform::Vec2, bool>> placed;
+        pad->placementMode = [&on] { return on; };
+        pad->onPlaced = [&placed](platform::Vec2 p, bool portrait) {
+            placed.emplace_back(p, portrait);
+        };
+        auto& in = engine.input();
+        in.mouseMove({100, 200});
+        in.mouseButton(0, true);
+        frames(1);
+        in.newFrame();
+        in.mouseMove({80, 220});
+        frames(3);
+        EXPECT_EQ(top->color, pad->activeColor);
+        EXPECT_NEAR(rect->screenPosition().x, 80, 0.5f);  // the pad follows while held
+        EXPECT_TRUE(placed.empty());
+        in.mouseButton(0, false);
+        frames(1);
+        in.newFrame();
+        ASSERT_EQ(placed.size(), 1u);
+        // Player one's form of the place: player two's drag is mirrored back.
+        const float x = 80 - 225.0f;
+        EXPECT_NEAR(placed[0].first.x, player == 1 ? -x : x, 0.5f);
+        EXPECT_NEAR(placed[0].first.y, 220, 0.5f);
+        EXPECT_TRUE(placed[0].second);
+        EXPECT_NEAR(rect->screenPosition().x, 80, 0.5f);  // and stays there
+        // A press in the menu strip starts no drag.
+        pad->inMenuStrip = [](platform::Vec2 p) { return p.y > 700; };
+        in.mouseMove({300, 760});
+        in.mouseButton(0, true);
+        frames(1);
+        in.newFrame();
+        in.mouseButton(0, false);
+        frames(1);
+        in.newFrame();
+        EXPECT_EQ(placed.size(), 1u);
+        on = false;
+        frames(1);
+        EXPECT_EQ(top->color, player == 1 ? ORANGE : BLUE);
+        pad->gameObject().setActive(false);  // the next round makes a pad of its own
+        pad->placementMode = {};
+        pad->onPlaced = {};
+    }
+}
+
+// 450 x 800 at scale 1, one pad of 184 (half 92), the board from y 300 to 700 across the width
+// but for 20 on each side, the menu strip the top 60 pixels.
+TEST(JoystickUpdaterClamp, AStoredPlaceStaysInTheWindowOffTheBoardAndClearOfTheOtherPad) {
+    ScreenLayout layout;
+    layout.pads = 1;
+    layout.padRects[0] = {0, 0, 184, 184};
+    layout.boardRect = {20, 300, 410, 400};
+    struct Case {
+        const char* name;
+        int pads;
+        platform::Vec2 place;
+        std::optional<platform::Vec2> expected;
+    } cases[] = {
+        {"fits as it is", 1, {-100, 120}, platform::Vec2{-100, 120}},
+        {"off the window's left edge", 1, {-300, 120}, platform::Vec2{-133, 120}},
+        {"below the window", 1, {0, 10}, platform::Vec2{0, 92}},
+        {"on the board: pushed below it", 1, {0, 330}, platform::Vec2{0, 208}},
+        {"two pads: clear of the middle", 2, {-20, 120}, platform::Vec2{-98, 120}},
+        {"two pads, on the board", 2, {-20, 500}, platform::Vec2{-98, 208}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layout.pads = c.pads;
+        const auto got = JoystickUpdater::clampPlace(c.place, layout, 450, 800, 1, 60);
+        ASSERT_EQ(got.has_value(), c.expected.has_value());
+        if (!got) continue;
+        EXPECT_NEAR(got->x, c.expected->x, 0.01f);
+        EXPECT_NEAR(got->y, c.expected->y, 0.01f);
+    }
+    // A board that fills the window leaves no place: the layout's is used.
+    layout.pads = 1;
+    layout.boardRect = {0, 0, 450, 800};
+    EXPECT_FALSE(JoystickUpdater::clampPlace({0, 120}, layout, 450, 800, 1, 60));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ const levelId = (file) => 'levels.story.' + path.basename(file, '.json');
 
 // The story's levels in order, as packaged in the site under test (not the source tree, which
 // may have changed since the build).
-let site, browser, game, storyLevels;
+let site, browser, game, storyLevels, startCell;
 
 before(async () => {
   site = await serve(siteFolder);
@@ -29,6 +29,7 @@ before(async () => {
     .filter((l) => l.startsWith('Levels/story/'));
   assert.equal(await openNextLevel(game.page), levelId(storyLevels[0]));
   await waitForFrames(game.page, 40);
+  startCell = (await game.page.evaluate(() => window.zelvane.hero)).slice();
 });
 
 after(async () => {
@@ -178,6 +179,31 @@ test('a touch on the level beside the pad does not move the hero', async () => {
   await touch(page, beside.x, beside.y, 4);
   await waitForFrames(page, 40);
   assert.deepEqual(await heroState(page), before);
+});
+
+// Canvas units from the top-left corner to CSS pixels (interface scale 2, as for the pad).
+const topLeftPoint = (x, y) => ({ x: (x * 2) / PHONE.deviceScaleFactor, y: (y * 2) / PHONE.deviceScaleFactor });
+
+test('the in-level menu opens by touch, holds the world still and retries the level', async () => {
+  const { page } = game;
+  await page.waitForFunction(() => window.zelvane.ready, null, { timeout: 10000, polling: 16 });
+  const before = await heroState(page);
+  assert.ok(before.turns > 0, 'the earlier tests played turns');
+  // The menu button: 38, 44 from the top-left corner, 66 units (44 CSS pixels) square.
+  const button = topLeftPoint(38, 44);
+  await touch(page, button.x, button.y, 2);
+  await waitForFrames(page, 30);
+  // Open: a tap on the pad plays no turn.
+  const { x, y } = padPoint(66, 0);
+  await touch(page, x, y, 4);
+  await waitForFrames(page, 40);
+  assert.deepEqual(await heroState(page), before, 'no turn while the menu is open');
+  // The panel's first button, Retry: 142, 128 from the top-left corner.
+  const retry = topLeftPoint(142, 128);
+  await touch(page, retry.x, retry.y, 2);
+  await page.waitForFunction(() => window.zelvane.turns === 0 && window.zelvane.ready, null,
+    { timeout: 20000, polling: 16 });
+  assert.deepEqual((await heroState(page)).hero, startCell, 'the hero is back on its start');
 });
 
 test('turning the phone to landscape resizes the drawable and redraws the level', async () => {

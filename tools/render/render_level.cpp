@@ -76,7 +76,7 @@ void fitCamera(platform::Engine& engine, const level::LevelData& data, int width
 void hideInterface(platform::Engine& engine) {
     for (platform::GameObject* root : engine.scene().roots()) {
         const std::string& n = root->name();
-        if (n == "HUD" || n == "Controls" || n == "Panels") root->setActive(false);
+        if (n == "HUD" || n == "Controls" || n == "Menu" || n == "Panels") root->setActive(false);
     }
     for (auto* cam : engine.scene().findComponents<platform::Camera>())
         if (auto* fade = cam->gameObject().findDescendant("TransitionFG")) fade->setActive(false);

@@ -1,0 +1,376 @@
+// The in-level menu and its scene content.
+#include "scenes/level_menu.h"
+
+#include <algorithm>
+
+#include "content/stream_data.h"
+#include "engine/game_rules.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/preferences.h"
+#include "platform/render/canvas.h"
+#include "platform/render/ui_button.h"
+#include "presentation/animation/easing.h"
+#include "presentation/joystick_updater.h"
+#include "progress/game_data.h"
+#include "scenes/screen_kit.h"
+#include "scenes/style.h"
+
+namespace zelvane::scenes {
+
+using namespace platform;
+using progress::GameData;
+
+namespace {
+
+void setShown(const Ref<UIButton>& button, bool shown) {
+    if (UIButton* b = button.get()) b->gameObject().setActive(shown);
+}
+
+Vec2 lerp(Vec2 a, Vec2 b, float t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+
+}  // namespace
+
+// --- the driver -----------------------------------------------------------------------------
+
+void DriverMenu::awake() {
+    Ref<DriverMenu> self(this);
+    const auto wire = [&self](const Ref<UIButton>& button, void (DriverMenu::*action)()) {
+        if (UIButton* b = button.get())
+            b->onClick.push_back([self, action] {
+                if (DriverMenu* d = self.get()) (d->*action)();
+            });
+    };
+    wire(menuButton, &DriverMenu::ToggleMenu);
+    wire(editMode, &DriverMenu::ToggleEditMode);
+    wire(gotoMenuButton, &DriverMenu::GotoMenu);
+    wire(retryButton, &DriverMenu::Retry);
+    wire(panelRetry, &DriverMenu::Retry);
+    if (mask) mask->fillAmount = maskProgress;
+}
+
+bool DriverMenu::IsMenuOpen() const { return menuContent && menuContent->activeSelf(); }
+
+void DriverMenu::ToggleMenu() {
+    if (!menuContent || !hLine) return;
+    const bool open = menuContent->activeSelf();
+    // The line keeps its place on the screen while its anchor changes.
+    const Vec2 before = hLine->screenPosition();
+    Vec2 target;
+    if (open) {
+        hLine->anchorMin = hLine->anchorMax = closedAnchor;
+        target = closedTarget;
+        setShown(retryButton, true);
+    } else {
+        menuContent->setActive(true);
+        hLine->anchorMin = hLine->anchorMax = openAnchor;
+        target = openTarget;
+        setShown(retryButton, false);
+    }
+    const Vec2 after = hLine->screenPosition();
+    const Canvas* canvas = hLine->canvas();
+    const float s = canvas != nullptr && canvas->scaleFactor > 0 ? canvas->scaleFactor : 1;
+    hLine->anchoredPosition = hLine->anchoredPosition + (before - after) * (1 / s);
+    MoveLineToTarget(target, !open);
+}
+
+void DriverMenu::MoveLineToTarget(Vec2 target, bool open) {
+    line_ = LineAnimation{hLine ? hLine->anchoredPosition : Vec2{}, target, open, 0};
+    stepLine(0);
+}
+
+// One frame of the line and the mask: the line moves in the first half of an opening and the
+// second half of a closing; the mask fills as (i/d)^2 and empties as 1 - (i/d)(2 - i/d).
+void DriverMenu::stepLine(float dt) {
+    if (!line_) return;
+    LineAnimation& a = *line_;
+    const float d = LINE_DURATION;
+    if (a.elapsed <= d) {
+        const float x = std::clamp(2 * a.elapsed / d - (a.open ? 0.0f : 1.0f), 0.0f, 1.0f);
+        if (hLine)
+            hLine->anchoredPosition = lerp(a.start, a.target, animation::Easing::quadInOut(x));
+        const float k = a.elapsed / d;
+        maskProgress = a.open ? k * k : 1 - k * (2 - k);
+        a.elapsed += dt;
+    } else {
+        maskProgress = a.open ? 1.0f : 0.0f;
+        if (hLine) hLine->anchoredPosition = a.target;
+        const bool closed = !a.open;
+        line_.reset();
+        if (closed) {
+            if (menuContent) menuContent->setActive(false);
+            editModeIn_.reset();
+            if (editModeActive) ToggleEditMode();
+        }
+    }
+    if (mask) mask->fillAmount = maskProgress;
+}
+
+void DriverMenu::ToggleEditMode() {
+    const bool switchingOn = !editModeActive;
+    if (editModeActive) {
+        editModeActive = false;
+        editModeIn_.reset();
+    } else {
+        // A second press inside the delay finds the mode still off and schedules it again.
+        editModeIn_ = EDIT_MODE_DELAY;
+    }
+    const Color color = switchingOn ? activeColor : normalColor;
+    for (const auto& image : editModeImages)
+        if (UIImage* i = image.get()) i->color = color;
+    if (UIText* t = editModeText.get()) {
+        t->color = color;
+        t->text = switchingOn ? content::StreamData::T("ui.validate", "Done")
+                              : content::StreamData::T("ui.place", "Move the controls");
+    }
+}
+
+void DriverMenu::GotoMenu() {
+    setPaused(false);
+    engine().loadScene(MENU_SCENE);
+}
+
+void DriverMenu::Retry() {
+    if (retrying_) return;
+    retrying_ = true;
+    // The panel closes at once: the world runs again for the fade.
+    if (menuContent) menuContent->setActive(false);
+    line_.reset();
+    maskProgress = 0;
+    if (mask) mask->fillAmount = 0;
+    editModeIn_.reset();
+    if (editModeActive) ToggleEditMode();
+    setPaused(false);
+    // The failed attempt is to be reported here (Analytics.LevelFailed with the turn count,
+    // the seconds played, the restart count and the first hero's path); there is no analytics
+    // service yet, so nothing is sent.
+    Engine& e = engine();
+    if (engine::GameRules* rules = gameRules.get())
+        rules->FadeOut([&e] { GameData::restartLevel(e); });
+    else
+        GameData::restartLevel(e);
+}
+
+void DriverMenu::setPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    engine().clock().setTimeScale(paused ? 0.0f : 1.0f);
+}
+
+void DriverMenu::onDestroy() {
+    // A menu scene loaded from an open panel must not inherit a stopped clock.
+    if (paused_) engine().clock().setTimeScale(1);
+}
+
+void DriverMenu::update() {
+    // The menu runs on real time: the world's clock stands still while the panel is open.
+    const float dt = engine().clock().unscaledDeltaTime();
+    const bool over = gameRules && gameRules->IsOver();
+    if (bar) bar->setActive(!over);
+    if (over && IsMenuOpen() && !line_) ToggleMenu();
+    handleKeys();
+    stepLine(dt);
+    if (editModeIn_) {
+        *editModeIn_ -= dt;
+        if (*editModeIn_ <= 0) {
+            editModeIn_.reset();
+            editModeActive = true;
+        }
+    }
+    setPaused(IsMenuOpen() && !retrying_);
+    showFocus();
+}
+
+void DriverMenu::handleKeys() {
+    const Input& in = engine().input();
+    if (in.getButtonDown("Menu1") || in.getButtonDown("Menu2")) {
+        if (gameRules && gameRules->IsOver()) {
+            GotoMenu();
+            return;
+        }
+        const bool opening = !IsMenuOpen();
+        ToggleMenu();
+        focus_ = opening && !focusButtons.empty() ? 0 : -1;
+        return;
+    }
+    if (!IsMenuOpen() || (line_ && !line_->open)) {
+        heldDirection_ = 0;
+        return;
+    }
+    const float axis = in.getAxis("Vertical1") + in.getAxis("Vertical2");
+    const int direction = axis > 0.5f ? -1 : (axis < -0.5f ? 1 : 0);  // up goes to the first
+    if (direction != heldDirection_) {
+        heldDirection_ = direction;
+        const int n = static_cast<int>(focusButtons.size());
+        if (direction != 0 && n > 0)
+            focus_ = focus_ < 0 ? 0 : std::clamp(focus_ + direction, 0, n - 1);
+    }
+}
+
+void DriverMenu::showFocus() {
+    const bool shown = IsMenuOpen() && !(line_ && !line_->open);
+    if (!IsMenuOpen()) focus_ = -1;
+    for (size_t i = 0; i < focusButtons.size(); ++i) {
+        const bool on = shown && static_cast<int>(i) == focus_;
+        if (UIButton* b = focusButtons[i].get()) b->focused = on;
+        if (i < focusRings.size())
+            if (GameObject* r = focusRings[i].get()) r->setActive(on);
+    }
+}
+
+void GotoMainLevelOnLick::awake() {
+    if (auto* button = gameObject().getComponent<UIButton>()) {
+        Engine& e = engine();
+        button->onClick.push_back([&e] { e.loadScene(DriverMenu::MENU_SCENE); });
+    }
+}
+
+// --- scene content --------------------------------------------------------------------------
+
+namespace {
+
+GameObject& widget(GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size) {
+    GameObject& o = parent.engine().createObject(name, &parent);
+    o.addComponent<RectTransform>().place(anchor, pos, size);
+    return o;
+}
+
+UIImage& picture(GameObject& parent, const char* name, Vec2 pos, Vec2 size, const char* sprite,
+                 Color color) {
+    GameObject& o = widget(parent, name, {0.5f, 0.5f}, pos, size);
+    auto& img = o.addComponent<UIImage>();
+    img.sprite = Sprite{sprite, size};
+    img.color = color;
+    return img;
+}
+
+// A round button of the top band holding an icon. It takes touches on 66 canvas units, 44 CSS
+// pixels even on a phone of device pixel ratio 3 at interface scale 2; it is drawn smaller.
+UIButton& bandButton(GameObject& parent, const char* name, Vec2 anchor, Vec2 pos,
+                     const char* icon) {
+    GameObject& o = widget(parent, name, anchor, pos, {66, 66});
+    GameObject& lookObject = widget(o, "look", {0.5f, 0.5f}, {0, 0}, {52, 52});
+    auto& look = lookObject.addComponent<UIImage>();
+    look.sprite = Sprite{"ui/button.svg"};
+    look.color = kit::PANEL_SELECTED;
+    picture(lookObject, "icon", {0, 0}, {28, 28}, icon, style::TEXT);
+    return o.addComponent<UIButton>();
+}
+
+struct PanelButton {
+    UIButton* button;
+    UIText* text;
+    UIImage* icon;
+    GameObject* ring;
+};
+
+PanelButton panelButton(GameObject& panel, const char* name, float y, const char* icon, Color color,
+                        const std::string& text) {
+    GameObject& o = widget(panel, name, {0.5f, 0.5f}, {0, y}, {236, 66});
+    auto& look = o.addComponent<UIImage>();
+    look.sprite = Sprite{"ui/button.svg"};
+    look.color = kit::PANEL_SELECTED;
+    UIImage& img = picture(o, "icon", {-96, 0}, {24, 24}, icon, color);
+    GameObject& textObject = widget(o, "text", {0.5f, 0.5f}, {16, 1}, {188, 44});
+    auto& t = textObject.addComponent<UIText>();
+    t.fontSize = 16;
+    t.bold = true;
+    t.color = color;
+    t.align = TextAlign::Left;
+    t.text = text;
+    auto& button = o.addComponent<UIButton>();
+    GameObject& ring = kit::focusRing(panel.engine(), o, 5, kit::RingShape::Rounded);
+    return {&button, &t, &img, &ring};
+}
+
+}  // namespace
+
+DriverMenu& buildLevelMenu(GameObject& hud, engine::GameRules& rules,
+                           presentation::JoystickUpdater& pad1,
+                           presentation::JoystickUpdater& pad2) {
+    Engine& e = hud.engine();
+    const auto T = [](const char* key, const char* fallback) {
+        return content::StreamData::T(key, fallback);
+    };
+
+    GameObject& bar = e.createObject("MenuBar", &hud);
+    bar.addComponent<RectTransform>().stretch();
+    UIButton& menuButton = bandButton(bar, "MenuButton", {0, 1}, {38, -44}, "ui/icon_menu.svg");
+    UIButton& quickRetry = bandButton(bar, "RetryButton", {1, 1}, {-38, -44}, "ui/icon_retry.svg");
+
+    // The line under the band: below the title while closed, over the panel's top edge open.
+    GameObject& lineObject = e.createObject("MenuLine", &hud);
+    auto& line = lineObject.addComponent<RectTransform>();
+    line.place({0.5f, 1}, {0, -76}, {120, 3});
+    lineObject.addComponent<UIImage>().color = kit::ACCENT.withAlpha(0.8f);
+
+    // The panel, under the menu button; its picture is the mask that fills from the top.
+    GameObject& panel = widget(hud, "MenuPanel", {0, 1}, {142, -206}, {260, 252});
+    auto& mask = panel.addComponent<UIImage>();
+    mask.sprite = Sprite{"ui/panel.svg"};
+    mask.fillMethod = FillMethod::Vertical;
+    mask.fillAmount = 0;
+    mask.raycastTarget = true;  // a press on the panel is not a drag of a pad
+    const PanelButton retry =
+        panelButton(panel, "Retry", 78, "ui/icon_retry.svg", style::TEXT, T("ui.retry", "Retry"));
+    const PanelButton place = panelButton(panel, "Place", 0, "ui/joystick_arrow.svg",
+                                          style::PAD_ONE, T("ui.place", "Move the controls"));
+    const PanelButton back = panelButton(panel, "Back", -78, "ui/icon_menu.svg", style::TEXT,
+                                         T("ui.backToMenu", "Back to the menu"));
+    panel.setActive(false);
+
+    GameObject& driverObject = e.createObject("DriverMenu", &hud);
+    auto& menu = driverObject.addComponent<DriverMenu>();
+    menu.hLine = &line;
+    menu.menuContent = &panel;
+    menu.gameRules = &rules;
+    menu.menuButton = &menuButton;
+    menu.retryButton = &quickRetry;
+    menu.panelRetry = retry.button;
+    menu.editMode = place.button;
+    menu.gotoMenuButton = back.button;
+    menu.bar = &bar;
+    menu.mask = &mask;
+    menu.normalColor = style::PAD_ONE;
+    menu.normal2Color = style::PAD_TWO;
+    menu.activeColor = style::PLATE_ACTIVE;
+    menu.editModeText = place.text;
+    menu.editModeImages = {place.icon};
+    for (const PanelButton* b : {&retry, &place, &back}) {
+        menu.focusButtons.emplace_back(b->button);
+        menu.focusRings.emplace_back(b->ring);
+    }
+
+    Ref<DriverMenu> ref(&menu);
+    rules.menuOpen = [ref] { return ref && ref->IsMenuOpen(); };
+    for (const auto& m : rules.heroMove)
+        if (engine::Move* move = m.get()) move->menuOpen = rules.menuOpen;
+    presentation::JoystickUpdater* pads[] = {&pad1, &pad2};
+    for (presentation::JoystickUpdater* pad : pads) {
+        pad->placementMode = [ref] { return ref && ref->IsEditModeActive(); };
+        pad->activeColor = menu.activeColor;
+        pad->normalColor = menu.normalColor;
+        pad->normal2Color = menu.normal2Color;
+        pad->inMenuStrip = [&e](Vec2 p) { return GameData::tapInMenu(e, p); };
+        // The places the player chose earlier, one per screen shape.
+        if (platform::Preferences::hasKey(GameData::INPUT_VERTICAL_X))
+            pad->storedPlaces[0] = GameData::inputStaticVerticalAnchoredPosition();
+        if (platform::Preferences::hasKey(GameData::INPUT_HORIZONTAL_X))
+            pad->storedPlaces[1] = GameData::inputStaticHorizontalAnchoredPosition();
+    }
+    Ref<presentation::JoystickUpdater> one(&pad1), two(&pad2);
+    const auto placed = [one, two](Vec2 place, bool portrait) {
+        if (portrait)
+            GameData::setInputStaticVerticalAnchoredPosition(place);
+        else
+            GameData::setInputStaticHorizontalAnchoredPosition(place);
+        for (const auto* p : {&one, &two})
+            if (presentation::JoystickUpdater* pad = p->get())
+                pad->storedPlaces[portrait ? 0 : 1] = place;
+    };
+    pad1.onPlaced = placed;
+    pad2.onPlaced = placed;
+    return menu;
+}
+
+}  // namespace zelvane::scenes
