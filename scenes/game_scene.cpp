@@ -59,7 +59,9 @@ protected:
 // back. Placed every frame from the play screen's layout.
 class UndoButtonPlacer final : public Component {
 public:
-    static constexpr float SIZE = 64;  // canvas units: the touch target (the ring drawn is 40)
+    // Canvas units: the touch target, 44 CSS pixels on a phone of pixel ratio 3 at interface
+    // scale 2 (the ring drawn is 40).
+    static constexpr float SIZE = 66;
     Ref<engine::GameRules> rules;
     Ref<UIButton> button;
     Ref<UIImage> icon;
@@ -114,8 +116,7 @@ private:
 // kept clear of it; the store notice just under the band.
 class TitleBandLayout final : public Component {
 public:
-    static constexpr float MUTE = 48;  // the sound button's side
-    Ref<RectTransform> title, clock, notice, mute;
+    Ref<RectTransform> title, clock, notice;
 
     void arrange() {
         const Engine& e = engine();
@@ -136,19 +137,13 @@ public:
             else
                 c->place({0, 1}, {CORNER_BUTTON + EDGE + size.x / 2, -44}, size);
         }
-        // The sound button: beside the clock's row under the title, or left of the retry.
-        if (auto* m = mute.get()) {
-            const Vec2 at = band.clockBelowTitle ? Vec2{-6 - MUTE / 2, rowY}
-                                                 : Vec2{-(CORNER_BUTTON + 8 + MUTE / 2), -44};
-            m->place({1, 1}, at, {MUTE, MUTE});
-        }
         if (auto* t = title.get()) {
             // Beside the clock the title keeps clear of it: centred on the window when both
             // sides leave it room, else in the room right of the clock.
             const float left =
                 band.clockBelowTitle ? CORNER_BUTTON + 4 : CORNER_BUTTON + EDGE + size.x + EDGE;
             const float right = band.clockBelowTitle ? CORNER_BUTTON + 4
-                                : width - 2 * left < TITLE_MIN ? CORNER_BUTTON + 8 + MUTE + 4
+                                : width - 2 * left < TITLE_MIN ? CORNER_BUTTON + 8
                                                                 : left;
             t->anchoredPosition.x = (left - right) / 2;
             t->sizeDelta.x = -(left + right);
@@ -351,7 +346,7 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     notice.fontSize = 15;
     notice.color = style::PLATE_IDLE;
     noticeObject.addComponent<progress::StoreProblemNotice>().text = &notice;
-    GameObject& mute = buildMuteButton(engine, hud, {1, 1}, {-30, -44}, {52, 52});
+    // The sound's button is in the in-level menu's panel (M works everywhere).
 
     GameObject& controls = engine.createObject("Controls");
     Canvas& controlsCanvas = controls.addComponent<Canvas>();
@@ -474,7 +469,6 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     band.title = &titleRect;
     band.clock = &turnClock;
     band.notice = &noticeRect;
-    band.mute = mute.getComponent<RectTransform>();
 
     // The in-level menu: the band's buttons, the panel, the pause and the pads' placement.
     DriverMenu& menu = buildLevelMenu(menuRoot, rules, pad1, pad2);

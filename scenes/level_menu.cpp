@@ -11,6 +11,7 @@
 #include "platform/render/canvas.h"
 #include "platform/render/ui_button.h"
 #include "presentation/animation/easing.h"
+#include "presentation/audio_script.h"
 #include "presentation/joystick_updater.h"
 #include "progress/game_data.h"
 #include "scenes/screen_kit.h"
@@ -305,17 +306,23 @@ DriverMenu& buildLevelMenu(GameObject& hud, engine::GameRules& rules,
     lineObject.addComponent<UIImage>().color = kit::ACCENT.withAlpha(0.8f);
 
     // The panel, under the menu button; its picture is the mask that fills from the top.
-    GameObject& panel = widget(hud, "MenuPanel", {0, 1}, {142, -206}, {260, 252});
+    GameObject& panel = widget(hud, "MenuPanel", {0, 1}, {142, -230}, {260, 300});
     auto& mask = panel.addComponent<UIImage>();
     mask.sprite = Sprite{"ui/panel.svg"};
     mask.fillMethod = FillMethod::Vertical;
     mask.fillAmount = 0;
     mask.raycastTarget = true;  // a press on the panel is not a drag of a pad
     const PanelButton retry =
-        panelButton(panel, "Retry", 78, "ui/icon_retry.svg", style::TEXT, T("ui.retry", "Retry"));
-    const PanelButton place = panelButton(panel, "Place", 0, "ui/joystick_arrow.svg",
+        panelButton(panel, "Retry", 105, "ui/icon_retry.svg", style::TEXT, T("ui.retry", "Retry"));
+    const PanelButton place = panelButton(panel, "Place", 35, "ui/joystick_arrow.svg",
                                           style::PAD_ONE, T("ui.place", "Move the controls"));
-    const PanelButton back = panelButton(panel, "Back", -78, "ui/icon_menu.svg", style::TEXT,
+    // Sound on or off (M does the same): its icon shows which.
+    const PanelButton sound = panelButton(panel, "Sound", -35, "ui/icon_sound_on.svg", style::TEXT,
+                                          T("ui.sound", "Sound"));
+    auto& toggle = sound.button->gameObject().addComponent<presentation::ToggleSound>();
+    toggle.btn = sound.button;
+    toggle.image = sound.icon;
+    const PanelButton back = panelButton(panel, "Back", -105, "ui/icon_menu.svg", style::TEXT,
                                          T("ui.backToMenu", "Back to the menu"));
     panel.setActive(false);
 
@@ -336,7 +343,7 @@ DriverMenu& buildLevelMenu(GameObject& hud, engine::GameRules& rules,
     menu.activeColor = style::PLATE_ACTIVE;
     menu.editModeText = place.text;
     menu.editModeImages = {place.icon};
-    for (const PanelButton* b : {&retry, &place, &back}) {
+    for (const PanelButton* b : {&retry, &place, &sound, &back}) {
         menu.focusButtons.emplace_back(b->button);
         menu.focusRings.emplace_back(b->ring);
     }

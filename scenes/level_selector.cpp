@@ -581,7 +581,7 @@ void buildLevelSelectorScene(Engine& engine) {
     auto& switcher = lang.gameObject().addComponent<progress::LangSwitcher>();
     switcher.btn = &lang;
     switcher.txt = langLabel;
-    buildMuteButton(engine, canvas, {1, 0}, {-44, 44}, {52, 52});
+    buildMuteButton(engine, canvas, {1, 0}, {-44, 44}, {66, 66});  // 44 CSS px on a phone
 
     // The quit question, over everything else.
     GameObject& quit = engine.createObject("Quit", &canvas);

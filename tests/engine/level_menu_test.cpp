@@ -131,6 +131,7 @@ TEST_F(LevelMenu, TheFocusMovesWithTheArrowsAndEnterChooses) {
     ASSERT_TRUE(menu().panelRetry->focused);  // opened by a key: the first button has the focus
     press(Key::Down);
     press(Key::Down);
+    press(Key::Down);  // past Move the controls and Sound
     EXPECT_TRUE(menu().gotoMenuButton->focused);
     EXPECT_FALSE(menu().panelRetry->focused);
     press(Key::Return);
