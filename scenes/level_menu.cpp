@@ -230,20 +230,8 @@ void GotoMainLevelOnLick::awake() {
 
 namespace {
 
-GameObject& widget(GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size) {
-    GameObject& o = parent.engine().createObject(name, &parent);
-    o.addComponent<RectTransform>().place(anchor, pos, size);
-    return o;
-}
-
-UIImage& picture(GameObject& parent, const char* name, Vec2 pos, Vec2 size, const char* sprite,
-                 Color color) {
-    GameObject& o = widget(parent, name, {0.5f, 0.5f}, pos, size);
-    auto& img = o.addComponent<UIImage>();
-    img.sprite = Sprite{sprite, size};
-    img.color = color;
-    return img;
-}
+using kit::picture;
+using kit::widget;
 
 // A round button of the top band holding an icon. It takes touches on 66 canvas units, 44 CSS
 // pixels even on a phone of device pixel ratio 3 at interface scale 2; it is drawn smaller.

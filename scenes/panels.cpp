@@ -27,20 +27,8 @@ using namespace platform;
 
 namespace {
 
-GameObject& widget(GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size) {
-    GameObject& o = parent.engine().createObject(name, &parent);
-    o.addComponent<RectTransform>().place(anchor, pos, size);
-    return o;
-}
-
-UIImage& picture(GameObject& parent, const char* name, Vec2 pos, Vec2 size, const char* sprite,
-                 Color color = {}) {
-    GameObject& o = widget(parent, name, {0.5f, 0.5f}, pos, size);
-    auto& img = o.addComponent<UIImage>();
-    img.sprite = Sprite{sprite, size};
-    img.color = color;
-    return img;
-}
+using kit::picture;
+using kit::widget;
 
 UIText& label(GameObject& parent, const char* name, Vec2 pos, Vec2 size, float fontSize, bool bold,
               Color color, TextAlign align = TextAlign::Center) {

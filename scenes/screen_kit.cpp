@@ -126,4 +126,19 @@ std::string fill(std::string format, const std::string& value) {
     return format;
 }
 
+GameObject& widget(GameObject& parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size) {
+    GameObject& o = parent.engine().createObject(name, &parent);
+    o.addComponent<RectTransform>().place(anchor, position, size);
+    return o;
+}
+
+UIImage& picture(GameObject& parent, const char* name, Vec2 position, Vec2 size, const char* sprite,
+                 Color color) {
+    GameObject& o = widget(parent, name, {0.5f, 0.5f}, position, size);
+    auto& img = o.addComponent<UIImage>();
+    img.sprite = Sprite{sprite, size};
+    img.color = color;
+    return img;
+}
+
 }  // namespace zelvane::scenes::kit

@@ -41,6 +41,12 @@ platform::UIImage& rect(platform::Engine& engine, platform::GameObject& parent, 
 enum class RingShape { Square, Rounded };
 platform::GameObject& focusRing(platform::Engine& engine, platform::GameObject& widget,
                                 float margin = 4, RingShape shape = RingShape::Square);
+// An empty widget `size` canvas units large at `position` from `anchor` of its parent.
+platform::GameObject& widget(platform::GameObject& parent, const char* name, platform::Vec2 anchor,
+                             platform::Vec2 position, platform::Vec2 size);
+// A picture centred at `position` from its parent's centre, drawn at its size.
+platform::UIImage& picture(platform::GameObject& parent, const char* name, platform::Vec2 position,
+                           platform::Vec2 size, const char* sprite, platform::Color color = {});
 // The text with "{0}" replaced by the value.
 std::string fill(std::string format, const std::string& value);
 
