@@ -257,6 +257,8 @@ private:
     void armPickup(platform::GameObject& pickup, TriggerScript& trigger);
     UndoHistory undo_;
     std::vector<platform::RoutineId> pickupFlights_;  // capsules and keys flying away
+    void flyPickup(platform::GameObject& pickup, platform::Vec3 from, platform::Vec3 to,
+                   bool backToItsCell);
     // Walkers that ended this turn's move on a capsule or key take it (once per turn, in the
     // second half of the turn's move and always before its checks).
     void collectPickups();

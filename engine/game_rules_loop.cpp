@@ -184,6 +184,24 @@ GameObject& pickupObject(TriggerScript& source, GameObject* map) {
 }
 }  // namespace
 
+
+// A taken pickup flies off over half a second and is hidden; a capsule goes back to its cell
+// then, so that an undo finds it where it was.
+void GameRules::flyPickup(GameObject& pickup, Vec3 from, Vec3 to, bool backToItsCell) {
+    Ref<GameObject> flying(&pickup);
+    pickupFlights_.push_back(
+        Animations::AnimateOverTime01(*this, 0.5f, [flying, from, to, backToItsCell](float i) {
+            GameObject* o = flying.get();
+            if (o == nullptr) return;
+            const Vec3 p = platform::lerpUnclamped(from, to, animation::Tweens::RewindEase2(i));
+            o->transform().setPosition({p.x, p.y, from.z});
+            if (i == 1) {
+                o->setActive(false);
+                if (backToItsCell) o->transform().setPosition(from);
+            }
+        }));
+}
+
 void GameRules::takeCollectible(TriggerScript& source, int playerId) {
     source.clear();  // taken once
     GameObject& capsule = pickupObject(source, mapObjects.get());
@@ -191,18 +209,7 @@ void GameRules::takeCollectible(TriggerScript& source, int playerId) {
     GameObject* exit = endPosition[static_cast<size_t>(std::clamp(playerId, 0, 1))].get();
     if (exit == nullptr) exit = endPosition[0].get();
     const Vec3 to = exit ? exit->transform().position() : from;
-    Ref<GameObject> flying(&capsule);
-    pickupFlights_.push_back(
-        Animations::AnimateOverTime01(*this, 0.5f, [flying, from, to](float i) {
-            GameObject* o = flying.get();
-            if (o == nullptr) return;
-            const Vec3 p = platform::lerpUnclamped(from, to, animation::Tweens::RewindEase2(i));
-            o->transform().setPosition({p.x, p.y, from.z});
-            if (i == 1) {
-                o->setActive(false);
-                o->transform().setPosition(from);
-            }
-        }));
+    flyPickup(capsule, from, to, true);
     setRemainingCollectibles(remainingCollectibles() - 1);
     presentation::AudioScript::play(platform::Sound::capsule);
     updateEndColor();
@@ -215,15 +222,7 @@ void GameRules::takeKey(TriggerScript& source, int playerId) {
     Vec3 to = from;
     if (const auto* pad = joystickUpdater[static_cast<size_t>(std::clamp(playerId, 0, 1))].get())
         if (const auto* cam = platform::Camera::main(engine())) to = cam->screenToWorldPoint(pad->InputStaticScreenPosition());
-    Ref<GameObject> flying(&key);
-    pickupFlights_.push_back(
-        Animations::AnimateOverTime01(*this, 0.5f, [flying, from, to](float i) {
-            GameObject* o = flying.get();
-            if (o == nullptr) return;
-            const Vec3 p = platform::lerpUnclamped(from, to, animation::Tweens::RewindEase2(i));
-            o->transform().setPosition({p.x, p.y, from.z});
-            if (i == 1) o->setActive(false);
-        }));
+    flyPickup(key, from, to, false);
     ++keysTaken_;
     presentation::AudioScript::play(platform::Sound::key);
 }
