@@ -1,4 +1,4 @@
-// The command line's move strings and the scripted input's scripts.
+// The command line's move strings (steps, waits and undos) and the scripted input's scripts.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (const auto moves = zelvane::app::parseMoves(text, error)) {
         for (char c : *moves)
-            if (c != 'U' && c != 'R' && c != 'D' && c != 'L' && c != 'W') __builtin_trap();
+            if (c != 'U' && c != 'R' && c != 'D' && c != 'L' && c != 'W' && c != 'Z')
+                __builtin_trap();
     } else if (error.empty()) {
         __builtin_trap();  // a refusal always says why
     }
