@@ -44,9 +44,13 @@ void FinalLevelMode::onLevel(const std::optional<level::LevelData>& level) {
 
 void FinalLevelMode::update() {
     if (!running || (pause && pause->enabled())) return;
+    // Capsules still lying about: a taken one keeps its tag while it flies to the exit, but
+    // its trigger has let go.
     std::vector<platform::GameObject*> capsules;
-    for (platform::GameObject* c : engine().scene().findAllWithTag("Collectible"))
-        capsules.push_back(c);
+    for (platform::GameObject* c : engine().scene().findAllWithTag("Collectible")) {
+        auto* trigger = c->getComponentInChildren<TriggerScript>(true);
+        if (trigger && trigger->hasHandlers()) capsules.push_back(c);
+    }
     // Top first; heights within half a cell count as level, keeping the scene order.
     std::stable_sort(
         capsules.begin(), capsules.end(), [](platform::GameObject* a, platform::GameObject* b) {
@@ -56,7 +60,8 @@ void FinalLevelMode::update() {
     if (tilemap) tilemap->material->setFloat("_AnimateOnlyOverY", PROGRESS_0P - progress);
     if (progress > static_cast<float>(collectedCount + 1) && !capsules.empty()) {
         ++collectedCount;
-        if (auto* trigger = capsules.front()->getComponent<TriggerScript>()) trigger->DoTrigger(0);
+        if (auto* trigger = capsules.front()->getComponentInChildren<TriggerScript>(true))
+            trigger->DoTrigger(0);
     }
 }
 
