@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/final_level_mode.h"
 #include "engine/game_rules.h"
 #include "engine/level/asset_provider.h"
 #include "engine/move.h"
@@ -23,6 +24,7 @@
 #include "progress/game_data.h"
 #include "progress/level_text_update_workflow.h"
 #include "progress/store_problem_notice.h"
+#include "scenes/decorations.h"
 #include "scenes/level_menu.h"
 #include "scenes/level_objects.h"
 #include "scenes/panels.h"
@@ -142,9 +144,9 @@ public:
             // sides leave it room, else in the room right of the clock.
             const float left =
                 band.clockBelowTitle ? CORNER_BUTTON + 4 : CORNER_BUTTON + EDGE + size.x + EDGE;
-            const float right = band.clockBelowTitle ? CORNER_BUTTON + 4
+            const float right = band.clockBelowTitle           ? CORNER_BUTTON + 4
                                 : width - 2 * left < TITLE_MIN ? CORNER_BUTTON + 8
-                                                                : left;
+                                                               : left;
             t->anchoredPosition.x = (left - right) / 2;
             t->sizeDelta.x = -(left + right);
         }
@@ -394,6 +396,8 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     tilemap.sortingOrder = style::ORDER_TILES;
     tilemap.edgeShadow = settings.palette.edgeShadow;
     fitting.board = &tilemap;
+    GameObject& decorations = engine.createObject("Decorations");
+    decorations.addComponent<DecorationMotions>().tilemap = &tilemap;
 
     GameObject& lockObject = engine.createObject("ExitLock");
     auto& lock = lockObject.addComponent<presentation::DriverLock>();
@@ -428,6 +432,10 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     rules.clones = {&clones, &clones2};
     rules.joystickUpdater = {&pad1, &pad2};
     rules.commandLineLevel = settings.commandLineLevel;
+    auto& finalLevel = rulesObject.addComponent<engine::FinalLevelMode>();
+    finalLevel.tilemap = &tilemap;
+    finalLevel.pause = &pause;
+    finalLevel.commandLineLevel = settings.commandLineLevel;
     for (int p = 0; p < 2; ++p) {
         engine::Move& m = *moves[static_cast<size_t>(p)];
         rules.hero[static_cast<size_t>(p)] = &m.gameObject();
@@ -472,7 +480,8 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
 
     // The in-level menu: the band's buttons, the panel, the pause and the pads' placement.
     DriverMenu& menu = buildLevelMenu(menuRoot, rules, pad1, pad2);
-    if (auto* gears = turnClock.gameObject().getComponentInChildren<presentation::DriverGears>(true))
+    if (auto* gears =
+            turnClock.gameObject().getComponentInChildren<presentation::DriverGears>(true))
         gears->menuMask = menu.mask;
 
     auto& titleDriver = hud.addComponent<LevelTitle>();

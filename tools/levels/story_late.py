@@ -1,4 +1,4 @@
-"""Story chapters 04 to 06, drawn for story.py (which writes the files, the index and texts).
+"""Story chapters 04 to 07, drawn for story.py (which writes the files, the index and texts).
 
 add(level, texts) is called once by story.py: level(...) takes the same arguments as there,
 texts maps a translation key to its (english, french) pair.
@@ -126,6 +126,12 @@ LINES = {
         ("Pads, glass, doors and a crowd of Doc Ms. What a night.",
          "Des plateformes, du verre, des portes et une foule de Doc M. Quelle nuit."),
     ],
+    "0701": [
+        ("The machine is taking the capsules back by itself, from the top down.",
+         "La machine reprend les capsules toute seule, du haut vers le bas."),
+        ("echo: This is the last loop. Walk it well.",
+         "echo: C'est la dernière boucle. Marche-la bien."),
+    ],
 }
 
 # The stored wins, where a wait reads better in a hint than the solver's bump into a wall
@@ -179,6 +185,16 @@ CHAPTERS = {
          "me.",
          "Doc2: Quoi qu'il arrive, ne me laissez pas vous voir. Je ne me le pardonnerais "
          "jamais. Aucun de moi."),
+    ]),
+    "07": (("The Last Loop", "La dernière boucle"), [
+        ("Doc2: Assistant, the machine is winding down. It is gathering its capsules, the "
+         "highest first.",
+         "Doc2: Assistant, la machine s'arrête. Elle rassemble ses capsules, les plus hautes "
+         "d'abord."),
+        ("Doc: Then I only have to get out before the night closes over me.",
+         "Doc: Alors je n'ai plus qu'à sortir avant que la nuit ne se referme sur moi."),
+        ("Echo: We will follow you out. One last time.",
+         "Echo: Nous te suivrons dehors. Une dernière fois."),
     ]),
 }
 
@@ -411,3 +427,18 @@ def add(level, texts):
     ]
     put("06", "06", "docm", rows=rows,
         docm=route(rows, [(2, 1, "R"), (6, 1, "R"), (6, 1, "R"), (6, 1, "L"), (2, 1, "L")]))
+
+    # Chapter 07: the end of the night. While you play, the machine takes the capsules back
+    # one by one from the top (the play scene's final sequence); taking them yourself is
+    # quicker, and the stored win does.
+    put("07", "01", "final", rows=[
+        "###########",
+        "##..c...%##",
+        "##.####.###",
+        "#%..c...###",
+        "###.###.###",
+        "#%....c...#",
+        "##.#####.##",
+        "#S..%...E.#",
+        "###########",
+    ])
