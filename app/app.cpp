@@ -50,6 +50,31 @@ EM_JS(void, zelvaneMountData, (const char* folder), {
 
 EM_JS(int, zelvaneDataLoaded, (), { return Module.zelvaneDataLoaded ? 1 : 0; });
 
+// The page's safe area (CSS env(safe-area-inset-*), read through a hidden probe element and
+// kept until the page is resized or turned), in drawable pixels: top, right, bottom, left.
+EM_JS(void, zelvaneSafeArea, (float* out), {
+    if (!Module.zelvaneInsets) {
+        var probe = document.getElementById('zelvane-safe-area');
+        if (!probe) {
+            probe = document.createElement('div');
+            probe.id = 'zelvane-safe-area';
+            probe.style.cssText = 'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;' +
+                'pointer-events:none;padding:env(safe-area-inset-top) env(safe-area-inset-right) ' +
+                'env(safe-area-inset-bottom) env(safe-area-inset-left)';
+            document.body.appendChild(probe);
+            var forget = function() { Module.zelvaneInsets = null; };
+            window.addEventListener('resize', forget);
+            window.addEventListener('orientationchange', forget);
+        }
+        var css = getComputedStyle(probe);
+        var c = Module.canvas;
+        var k = c && c.clientWidth > 0 ? c.width / c.clientWidth : (window.devicePixelRatio || 1);
+        Module.zelvaneInsets = [css.paddingTop, css.paddingRight, css.paddingBottom, css.paddingLeft]
+            .map(function(v) { return (parseFloat(v) || 0) * k; });
+    }
+    for (var i = 0; i < 4; ++i) HEAPF32[(out >> 2) + i] = Module.zelvaneInsets[i];
+});
+
 // Does nothing; calling it links in the helpers SDL's Web Audio backend needs (app/web/sdl_audio.js).
 extern "C" void zelvane_keep_sdl_audio_helpers();
 
@@ -376,6 +401,21 @@ struct App::Impl {
         SDL_GetWindowSize(window, &ww, &wh);
         feeder.setGeometry(ow, oh, ww, wh);
         engine.setScreenSize(ow, oh);
+        applySafeArea();
+    }
+
+    // The safe area: the page's insets in the browser (read every frame: a turned phone
+    // reports new ones), else the simulated ones of the options (none on the desktop).
+    void applySafeArea() {
+#ifdef __EMSCRIPTEN__
+        float in[4] = {0, 0, 0, 0};
+        zelvaneSafeArea(in);
+        engine.setSafeArea({in[0], in[1], in[2], in[3]});
+#else
+        if (const auto& a = options.safeArea)
+            engine.setSafeArea({static_cast<float>((*a)[0]), static_cast<float>((*a)[1]),
+                                static_cast<float>((*a)[2]), static_cast<float>((*a)[3])});
+#endif
     }
 
     bool headlessFrame() {
@@ -475,6 +515,9 @@ struct App::Impl {
             if (replay->done()) reportReplay();  // the window stays open; play goes on
         }
         platform::Http::pump();
+#ifdef __EMSCRIPTEN__
+        applySafeArea();
+#endif
         engine.runFrame(dt);
         ++frames;
         if (options.screenshot && frames == 30) saveScreenshot();
@@ -538,6 +581,7 @@ int App::start(const Options& options) {
     scenes::registerScenes(m.engine, m.settings);
     if (options.headless) {
         m.engine.setScreenSize(options.width, options.height);
+        m.applySafeArea();
         if (options.screenshot) {
             m.renderer = platform::SdlRenderer::offscreen(options.width, options.height, m.rendererOptions());
             if (!m.renderer) return EXIT_SOFTWARE;

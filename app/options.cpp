@@ -29,6 +29,18 @@ bool parseSize(const std::string& s, int& width, int& height, int min, int max) 
     return true;
 }
 
+std::optional<std::array<int, 4>> parseInsets(const std::string& s) {
+    std::array<int, 4> out{};
+    size_t from = 0;
+    for (size_t k = 0; k < 4; ++k) {
+        const size_t comma = k < 3 ? s.find(',', from) : s.size();
+        if (comma == std::string::npos || !parseInt(s.substr(from, comma - from), out[k], 0, 4096))
+            return std::nullopt;
+        from = comma + 1;
+    }
+    return out;
+}
+
 std::string usage() {
     return "Usage: zelvane [options]\n"
            "\n"
@@ -52,6 +64,8 @@ std::string usage() {
            "                      script file (docs/input-scripts.md)\n"
            "  --frames N          number of frames a headless run plays (default: a few)\n"
            "  --size WxH          window or offscreen size in pixels (default 450x800)\n"
+           "  --safe-area T,R,B,L lay the screen out inside these insets in pixels (top, right,\n"
+           "                      bottom, left), as for a phone's notch (also $ZELVANE_SAFE_AREA)\n"
            "  --data-dir DIR      folder for progress and player levels (also $ZELVANE_DATA_DIR)\n"
            "  --assets DIR        folder of the game's assets (also $ZELVANE_ASSETS)\n"
            "  --version           print the version and exit\n"
@@ -134,6 +148,14 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(v)) return r;
             if (!parseSize(v, o.width, o.height, 64, 8192)) {
                 r.error = fmt::format("--size: '{}' is not WIDTHxHEIGHT (64 to 8192 each)", v);
+                return r;
+            }
+        } else if (a == "--safe-area") {
+            if (!value(v)) return r;
+            o.safeArea = parseInsets(v);
+            if (!o.safeArea) {
+                r.error = fmt::format(
+                    "--safe-area: '{}' is not TOP,RIGHT,BOTTOM,LEFT (0 to 4096 each)", v);
                 return r;
             }
         } else {

@@ -1,6 +1,7 @@
 // Command-line options of the zelvane program.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,12 +18,15 @@ struct Options {
     bool headless = false;                  // --headless: no window, fixed time step
     std::optional<std::string> screenshot;  // --screenshot OUT.png
     int width = 450, height = 800;          // --size WxH (window or offscreen size)
-    int frames = 0;                         // --frames N: headless frames to run (0: enough)
-    std::optional<std::string> dataDir;     // --data-dir DIR
-    std::optional<std::string> assetDir;    // --assets DIR
-    std::optional<std::string> moves;       // --moves MOVES: hero one's moves (U R D L W)
-    std::optional<std::string> moves2;      // --moves2 MOVES: hero two's moves
-    std::optional<std::string> input;       // --input SCRIPT: timed input events to play
+    // --safe-area TOP,RIGHT,BOTTOM,LEFT (also $ZELVANE_SAFE_AREA): a notch's insets in pixels
+    // to lay the screen out for, as a phone's browser reports them.
+    std::optional<std::array<int, 4>> safeArea;
+    int frames = 0;                       // --frames N: headless frames to run (0: enough)
+    std::optional<std::string> dataDir;   // --data-dir DIR
+    std::optional<std::string> assetDir;  // --assets DIR
+    std::optional<std::string> moves;     // --moves MOVES: hero one's moves (U R D L W)
+    std::optional<std::string> moves2;    // --moves2 MOVES: hero two's moves
+    std::optional<std::string> input;     // --input SCRIPT: timed input events to play
     bool help = false;
     bool version = false;
 };
@@ -46,6 +50,8 @@ std::string usage();
 // A whole decimal number within [min, max] (nothing else in the text); `out` is left alone
 // otherwise.
 bool parseInt(const std::string& s, int& out, int min, int max);
+// "TOP,RIGHT,BOTTOM,LEFT", four whole numbers of pixels from 0 to 4096; nothing otherwise.
+std::optional<std::array<int, 4>> parseInsets(const std::string& s);
 // "WIDTHxHEIGHT", each within [min, max]; the sizes are left alone otherwise.
 bool parseSize(const std::string& s, int& width, int& height, int min, int max);
 
