@@ -21,6 +21,9 @@
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/gif_recorder.h"
+#endif
 #include "platform/http.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -180,6 +183,10 @@ struct App::Impl {
     platform::Engine engine;
     scenes::SceneSettings settings;
     std::unique_ptr<platform::SdlRenderer> renderer;
+#ifndef __EMSCRIPTEN__
+    std::unique_ptr<platform::GifRecorder> gif;  // --gif
+    std::vector<uint32_t> gifPixels;             // reused for every frame read
+#endif
     platform::NullRenderer nullRenderer;
     platform::SdlInputFeeder feeder;
     SDL_Window* window = nullptr;
@@ -425,6 +432,7 @@ struct App::Impl {
         platform::Http::pump();
         engine.runFrame(HEADLESS_STEP);
         ++frames;
+        recordGifFrame();
         if (engine.quitRequested()) return false;
         if (replay) {
             if (!replay->done()) return true;
@@ -439,7 +447,27 @@ struct App::Impl {
             if (frames < wanted) return true;
         }
         if (options.screenshot && renderer) saveScreenshot();
+        saveGif();
         return false;
+    }
+
+    // --gif: every GIF_EVERY-th frame from the first, then the file at the run's end; a GIF
+    // that cannot be written fails the run like a screenshot (EXIT_IO_ERROR).
+    void recordGifFrame() {
+#ifndef __EMSCRIPTEN__
+        if (!gif || !renderer || (frames - 1) % GIF_EVERY != 0) return;
+        int w = 0, h = 0;
+        if (renderer->readFrame(gifPixels, w, h)) gif->addFrame(gifPixels.data(), w, h, w);
+#endif
+    }
+
+    void saveGif() {
+#ifndef __EMSCRIPTEN__
+        if (!gif) return;
+        if (gif->save(*options.gif)) return;
+        fail("cannot write the GIF " + *options.gif);
+        status = EXIT_IO_ERROR;
+#endif
     }
 
     // Writes --screenshot; a picture that cannot be written fails the run (EXIT_IO_ERROR, over
@@ -582,8 +610,14 @@ int App::start(const Options& options) {
     if (options.headless) {
         m.engine.setScreenSize(options.width, options.height);
         m.applySafeArea();
-        if (options.screenshot) {
+        if (options.screenshot || options.gif) {
             m.renderer = platform::SdlRenderer::offscreen(options.width, options.height, m.rendererOptions());
+#ifndef __EMSCRIPTEN__
+            // 100 / 60 * GIF_EVERY centiseconds, rounded: the run's own pace.
+            if (options.gif)
+                m.gif = std::make_unique<platform::GifRecorder>(options.width, options.height,
+                                                                (GIF_EVERY * 100 + 30) / 60);
+#endif
             if (!m.renderer) return EXIT_SOFTWARE;
             m.engine.setRenderer(m.renderer.get());
         } else {

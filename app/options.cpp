@@ -56,6 +56,8 @@ std::string usage() {
            "  --headless          run without a window (fixed time step, no sound)\n"
            "  --screenshot OUT    write the last rendered frame to OUT (PNG); with --headless\n"
            "                      the frame is rendered offscreen\n"
+           "  --gif OUT           with --headless, write an animated GIF of the run's frames\n"
+           "                      (15 a second) to OUT\n"
            "  --moves MOVES       replay hero one's moves: U, R, D, L (a step) and W (wait);\n"
            "                      prints the outcome as one line of JSON and exits with 0 (won),\n"
            "                      1 (lost) or 2 (still playing)\n"
@@ -150,6 +152,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                 r.error = fmt::format("--size: '{}' is not WIDTHxHEIGHT (64 to 8192 each)", v);
                 return r;
             }
+        } else if (a == "--gif") {
+            if (!value(v)) return r;
+            o.gif = v;
         } else if (a == "--safe-area") {
             if (!value(v)) return r;
             o.safeArea = parseInsets(v);
@@ -164,6 +169,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         }
     }
     if (o.level && o.levelIndex) r.error = "--level and --level-index cannot be used together";
+    if (o.gif && !o.headless) r.error = "--gif needs --headless";
     return r;
 }
 

@@ -17,7 +17,9 @@ struct Options {
     std::optional<std::string> lang;        // --lang en|fr: the device's language
     bool headless = false;                  // --headless: no window, fixed time step
     std::optional<std::string> screenshot;  // --screenshot OUT.png
-    int width = 450, height = 800;          // --size WxH (window or offscreen size)
+    // --gif OUT.gif: with --headless, an animated GIF of the frames drawn (every GIF_EVERY-th)
+    std::optional<std::string> gif;
+    int width = 450, height = 800;  // --size WxH (window or offscreen size)
     // --safe-area TOP,RIGHT,BOTTOM,LEFT (also $ZELVANE_SAFE_AREA): a notch's insets in pixels
     // to lay the screen out for, as a phone's browser reports them.
     std::optional<std::array<int, 4>> safeArea;
@@ -38,6 +40,9 @@ inline constexpr int EXIT_DATA = 65;      // a file given to the program is not 
 inline constexpr int EXIT_NO_INPUT = 66;  // a file given to the program cannot be read
 inline constexpr int EXIT_SOFTWARE = 70;  // the program could not start (display, first scene)
 inline constexpr int EXIT_IO_ERROR = 74;  // a file the program writes could not be written
+
+// A headless run's GIF takes every GIF_EVERY-th frame of the 60 Hz step: 15 pictures a second.
+inline constexpr int GIF_EVERY = 4;
 
 struct ParseResult {
     Options options;
