@@ -119,12 +119,12 @@ ScreenLayout layoutScreen(const ScreenLayoutRequest& r) {
     out.padsBeside = a.beside;
     out.playArea = {a.area.x + origin.x, a.area.y + origin.y, a.area.w, a.area.h};
     out.pixelsPerUnit = fit(a.area, boardW, boardH);
-    // A small board zooms in; the menu strip (MENU_STRIP world units at the top of the view)
+    // A small board zooms in; the menu strip (MENU_STRIP world units under the top inset)
     // grows with the zoom and must not reach down to a pad, or touches on its upper arrow
     // would be lost.
     if (pads > 0) {
         const float padTop = origin.y + gap + a.pad;
-        const float cap = (fullH - padTop - gap) / MENU_STRIP;
+        const float cap = (fullH - in.top - padTop - gap) / MENU_STRIP;
         if (cap > 0) out.pixelsPerUnit = std::min(out.pixelsPerUnit, cap);
     }
     const float ppu = std::max(out.pixelsPerUnit, 1e-3f);

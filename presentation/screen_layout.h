@@ -27,8 +27,8 @@ inline constexpr float CLOCK_GROUP_WIDTH = 270;
 inline constexpr float CLOCK_BESIDE_MIN_WIDTH = 520;
 // Free ground shown around the level's cells, in cells.
 inline constexpr float BOARD_MARGIN = 0.4f;
-// Touches this far below the top of the view (world units) go to the in-level menu, not to a
-// pad (GameData::tapInMenu); the zoom keeps the pads out of it.
+// Touches this far below the top of the view, or of the safe area's top inset (world units), go
+// to the in-level menu, not to a pad (GameData::tapInMenu); the zoom keeps the pads out of it.
 inline constexpr float MENU_STRIP = 2.5f;
 
 // The top band of the play screen for a canvas of that size (canvas units): its height in

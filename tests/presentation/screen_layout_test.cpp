@@ -255,7 +255,7 @@ TEST(ScreenLayout, TheBandPadsAndBoardKeepInsideTheSafeArea) {
                 if (pads == 1 && std::string(b.name) == "x -6..6") {
                     EXPECT_EQ(l.padsBeside, c.beside);
                 }
-                const float menuStrip = H - MENU_STRIP * ppu;
+                const float menuStrip = H - in.top - MENU_STRIP * ppu;
                 for (int p = 0; p < pads; ++p) {
                     const Rect pad = padOnScreen(l, c.size, r.canvasScale, p);
                     SCOPED_TRACE("pad " + std::to_string(p + 1) + " " + describe(pad));
