@@ -21,6 +21,9 @@
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/gif_recorder.h"
+#endif
 #include "platform/http.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -49,6 +52,31 @@ EM_JS(void, zelvaneMountData, (const char* folder), {
 });
 
 EM_JS(int, zelvaneDataLoaded, (), { return Module.zelvaneDataLoaded ? 1 : 0; });
+
+// The page's safe area (CSS env(safe-area-inset-*), read through a hidden probe element and
+// kept until the page is resized or turned), in drawable pixels: top, right, bottom, left.
+EM_JS(void, zelvaneSafeArea, (float* out), {
+    if (!Module.zelvaneInsets) {
+        var probe = document.getElementById('zelvane-safe-area');
+        if (!probe) {
+            probe = document.createElement('div');
+            probe.id = 'zelvane-safe-area';
+            probe.style.cssText = 'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;' +
+                'pointer-events:none;padding:env(safe-area-inset-top) env(safe-area-inset-right) ' +
+                'env(safe-area-inset-bottom) env(safe-area-inset-left)';
+            document.body.appendChild(probe);
+            var forget = function() { Module.zelvaneInsets = null; };
+            window.addEventListener('resize', forget);
+            window.addEventListener('orientationchange', forget);
+        }
+        var css = getComputedStyle(probe);
+        var c = Module.canvas;
+        var k = c && c.clientWidth > 0 ? c.width / c.clientWidth : (window.devicePixelRatio || 1);
+        Module.zelvaneInsets = [css.paddingTop, css.paddingRight, css.paddingBottom, css.paddingLeft]
+            .map(function(v) { return (parseFloat(v) || 0) * k; });
+    }
+    for (var i = 0; i < 4; ++i) HEAPF32[(out >> 2) + i] = Module.zelvaneInsets[i];
+});
 
 // Does nothing; calling it links in the helpers SDL's Web Audio backend needs (app/web/sdl_audio.js).
 extern "C" void zelvane_keep_sdl_audio_helpers();
@@ -155,6 +183,10 @@ struct App::Impl {
     platform::Engine engine;
     scenes::SceneSettings settings;
     std::unique_ptr<platform::SdlRenderer> renderer;
+#ifndef __EMSCRIPTEN__
+    std::unique_ptr<platform::GifRecorder> gif;  // --gif
+    std::vector<uint32_t> gifPixels;             // reused for every frame read
+#endif
     platform::NullRenderer nullRenderer;
     platform::SdlInputFeeder feeder;
     SDL_Window* window = nullptr;
@@ -376,6 +408,21 @@ struct App::Impl {
         SDL_GetWindowSize(window, &ww, &wh);
         feeder.setGeometry(ow, oh, ww, wh);
         engine.setScreenSize(ow, oh);
+        applySafeArea();
+    }
+
+    // The safe area: the page's insets in the browser (read every frame: a turned phone
+    // reports new ones), else the simulated ones of the options (none on the desktop).
+    void applySafeArea() {
+#ifdef __EMSCRIPTEN__
+        float in[4] = {0, 0, 0, 0};
+        zelvaneSafeArea(in);
+        engine.setSafeArea({in[0], in[1], in[2], in[3]});
+#else
+        if (const auto& a = options.safeArea)
+            engine.setSafeArea({static_cast<float>((*a)[0]), static_cast<float>((*a)[1]),
+                                static_cast<float>((*a)[2]), static_cast<float>((*a)[3])});
+#endif
     }
 
     bool headlessFrame() {
@@ -385,6 +432,7 @@ struct App::Impl {
         platform::Http::pump();
         engine.runFrame(HEADLESS_STEP);
         ++frames;
+        recordGifFrame();
         if (engine.quitRequested()) return false;
         if (replay) {
             if (!replay->done()) return true;
@@ -399,7 +447,27 @@ struct App::Impl {
             if (frames < wanted) return true;
         }
         if (options.screenshot && renderer) saveScreenshot();
+        saveGif();
         return false;
+    }
+
+    // --gif: every GIF_EVERY-th frame from the first, then the file at the run's end; a GIF
+    // that cannot be written fails the run like a screenshot (EXIT_IO_ERROR).
+    void recordGifFrame() {
+#ifndef __EMSCRIPTEN__
+        if (!gif || !renderer || (frames - 1) % GIF_EVERY != 0) return;
+        int w = 0, h = 0;
+        if (renderer->readFrame(gifPixels, w, h)) gif->addFrame(gifPixels.data(), w, h, w);
+#endif
+    }
+
+    void saveGif() {
+#ifndef __EMSCRIPTEN__
+        if (!gif) return;
+        if (gif->save(*options.gif)) return;
+        fail("cannot write the GIF " + *options.gif);
+        status = EXIT_IO_ERROR;
+#endif
     }
 
     // Writes --screenshot; a picture that cannot be written fails the run (EXIT_IO_ERROR, over
@@ -475,6 +543,9 @@ struct App::Impl {
             if (replay->done()) reportReplay();  // the window stays open; play goes on
         }
         platform::Http::pump();
+#ifdef __EMSCRIPTEN__
+        applySafeArea();
+#endif
         engine.runFrame(dt);
         ++frames;
         if (options.screenshot && frames == 30) saveScreenshot();
@@ -538,8 +609,15 @@ int App::start(const Options& options) {
     scenes::registerScenes(m.engine, m.settings);
     if (options.headless) {
         m.engine.setScreenSize(options.width, options.height);
-        if (options.screenshot) {
+        m.applySafeArea();
+        if (options.screenshot || options.gif) {
             m.renderer = platform::SdlRenderer::offscreen(options.width, options.height, m.rendererOptions());
+#ifndef __EMSCRIPTEN__
+            // 100 / 60 * GIF_EVERY centiseconds, rounded: the run's own pace.
+            if (options.gif)
+                m.gif = std::make_unique<platform::GifRecorder>(options.width, options.height,
+                                                                (GIF_EVERY * 100 + 30) / 60);
+#endif
             if (!m.renderer) return EXIT_SOFTWARE;
             m.engine.setRenderer(m.renderer.get());
         } else {

@@ -1,6 +1,7 @@
 // Entry point: options, then the frame loop of the host: a native loop on the desktop, the
 // browser's animation frames on the web.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,15 @@ void browserFrame(void* app) {
 int main(int argc, char** argv) {
     using namespace zelvane::app;
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const ParseResult parsed = parseOptions(args);
+    ParseResult parsed = parseOptions(args);
+    // Simulated notch insets from the environment when the command line gives none.
+    if (const char* env = std::getenv("ZELVANE_SAFE_AREA");
+        parsed.error.empty() && !parsed.options.safeArea && env != nullptr && *env != '\0') {
+        parsed.options.safeArea = parseInsets(env);
+        if (!parsed.options.safeArea)
+            parsed.error = std::string("ZELVANE_SAFE_AREA: '") + env +
+                           "' is not TOP,RIGHT,BOTTOM,LEFT (0 to 4096 each)";
+    }
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "zelvane: %s\n\n%s", parsed.error.c_str(), usage().c_str());
         return EXIT_USAGE;

@@ -29,6 +29,18 @@ bool parseSize(const std::string& s, int& width, int& height, int min, int max) 
     return true;
 }
 
+std::optional<std::array<int, 4>> parseInsets(const std::string& s) {
+    std::array<int, 4> out{};
+    size_t from = 0;
+    for (size_t k = 0; k < 4; ++k) {
+        const size_t comma = k < 3 ? s.find(',', from) : s.size();
+        if (comma == std::string::npos || !parseInt(s.substr(from, comma - from), out[k], 0, 4096))
+            return std::nullopt;
+        from = comma + 1;
+    }
+    return out;
+}
+
 std::string usage() {
     return "Usage: zelvane [options]\n"
            "\n"
@@ -44,6 +56,8 @@ std::string usage() {
            "  --headless          run without a window (fixed time step, no sound)\n"
            "  --screenshot OUT    write the last rendered frame to OUT (PNG); with --headless\n"
            "                      the frame is rendered offscreen\n"
+           "  --gif OUT           with --headless, write an animated GIF of the run's frames\n"
+           "                      (15 a second) to OUT\n"
            "  --moves MOVES       replay hero one's moves: U, R, D, L (a step) and W (wait);\n"
            "                      prints the outcome as one line of JSON and exits with 0 (won),\n"
            "                      1 (lost) or 2 (still playing)\n"
@@ -52,6 +66,8 @@ std::string usage() {
            "                      script file (docs/input-scripts.md)\n"
            "  --frames N          number of frames a headless run plays (default: a few)\n"
            "  --size WxH          window or offscreen size in pixels (default 450x800)\n"
+           "  --safe-area T,R,B,L lay the screen out inside these insets in pixels (top, right,\n"
+           "                      bottom, left), as for a phone's notch (also $ZELVANE_SAFE_AREA)\n"
            "  --data-dir DIR      folder for progress and player levels (also $ZELVANE_DATA_DIR)\n"
            "  --assets DIR        folder of the game's assets (also $ZELVANE_ASSETS)\n"
            "  --version           print the version and exit\n"
@@ -136,12 +152,24 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                 r.error = fmt::format("--size: '{}' is not WIDTHxHEIGHT (64 to 8192 each)", v);
                 return r;
             }
+        } else if (a == "--gif") {
+            if (!value(v)) return r;
+            o.gif = v;
+        } else if (a == "--safe-area") {
+            if (!value(v)) return r;
+            o.safeArea = parseInsets(v);
+            if (!o.safeArea) {
+                r.error = fmt::format(
+                    "--safe-area: '{}' is not TOP,RIGHT,BOTTOM,LEFT (0 to 4096 each)", v);
+                return r;
+            }
         } else {
             r.error = fmt::format("unknown option '{}'", a);
             return r;
         }
     }
     if (o.level && o.levelIndex) r.error = "--level and --level-index cannot be used together";
+    if (o.gif && !o.headless) r.error = "--gif needs --headless";
     return r;
 }
 

@@ -1,6 +1,7 @@
 // Command-line options of the zelvane program.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,13 +17,18 @@ struct Options {
     std::optional<std::string> lang;        // --lang en|fr: the device's language
     bool headless = false;                  // --headless: no window, fixed time step
     std::optional<std::string> screenshot;  // --screenshot OUT.png
-    int width = 450, height = 800;          // --size WxH (window or offscreen size)
-    int frames = 0;                         // --frames N: headless frames to run (0: enough)
-    std::optional<std::string> dataDir;     // --data-dir DIR
-    std::optional<std::string> assetDir;    // --assets DIR
-    std::optional<std::string> moves;       // --moves MOVES: hero one's moves (U R D L W)
-    std::optional<std::string> moves2;      // --moves2 MOVES: hero two's moves
-    std::optional<std::string> input;       // --input SCRIPT: timed input events to play
+    // --gif OUT.gif: with --headless, an animated GIF of the frames drawn (every GIF_EVERY-th)
+    std::optional<std::string> gif;
+    int width = 450, height = 800;  // --size WxH (window or offscreen size)
+    // --safe-area TOP,RIGHT,BOTTOM,LEFT (also $ZELVANE_SAFE_AREA): a notch's insets in pixels
+    // to lay the screen out for, as a phone's browser reports them.
+    std::optional<std::array<int, 4>> safeArea;
+    int frames = 0;                       // --frames N: headless frames to run (0: enough)
+    std::optional<std::string> dataDir;   // --data-dir DIR
+    std::optional<std::string> assetDir;  // --assets DIR
+    std::optional<std::string> moves;     // --moves MOVES: hero one's moves (U R D L W)
+    std::optional<std::string> moves2;    // --moves2 MOVES: hero two's moves
+    std::optional<std::string> input;     // --input SCRIPT: timed input events to play
     bool help = false;
     bool version = false;
 };
@@ -35,6 +41,9 @@ inline constexpr int EXIT_NO_INPUT = 66;  // a file given to the program cannot 
 inline constexpr int EXIT_SOFTWARE = 70;  // the program could not start (display, first scene)
 inline constexpr int EXIT_IO_ERROR = 74;  // a file the program writes could not be written
 
+// A headless run's GIF takes every GIF_EVERY-th frame of the 60 Hz step: 15 pictures a second.
+inline constexpr int GIF_EVERY = 4;
+
 struct ParseResult {
     Options options;
     std::string error;  // empty when the command line was understood
@@ -46,6 +55,8 @@ std::string usage();
 // A whole decimal number within [min, max] (nothing else in the text); `out` is left alone
 // otherwise.
 bool parseInt(const std::string& s, int& out, int min, int max);
+// "TOP,RIGHT,BOTTOM,LEFT", four whole numbers of pixels from 0 to 4096; nothing otherwise.
+std::optional<std::array<int, 4>> parseInsets(const std::string& s);
 // "WIDTHxHEIGHT", each within [min, max]; the sizes are left alone otherwise.
 bool parseSize(const std::string& s, int& width, int& height, int min, int max);
 

@@ -2,6 +2,7 @@
 #include "platform/engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -109,7 +110,8 @@ void Engine::doLoadScene(const std::string& name) {
 void Engine::keepAcrossScenes(GameObject& root) {
     if (root.parent() != nullptr || root.scene_ == persistent_.get()) return;
     auto& from = scene_->roots_;
-    auto it = std::find_if(from.begin(), from.end(), [&](const auto& u) { return u.get() == &root; });
+    auto it =
+        std::find_if(from.begin(), from.end(), [&](const auto& u) { return u.get() == &root; });
     if (it == from.end()) return;
     std::unique_ptr<GameObject> owned = std::move(*it);
     from.erase(it);
@@ -180,7 +182,8 @@ void Engine::destroyTree(GameObject& object) {
 
 void Engine::detach(GameObject& object) {
     auto& list = object.siblings();
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& u) { return u.get() == &object; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const auto& u) { return u.get() == &object; });
     if (it == list.end()) return;
     std::unique_ptr<GameObject> owned = std::move(*it);
     list.erase(it);
@@ -293,7 +296,8 @@ void Engine::forEachActiveComponent(F&& f) {
     for (size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i];
         if (!destroyedInPhase_.empty() &&
-            std::find(destroyedInPhase_.begin(), destroyedInPhase_.end(), c) != destroyedInPhase_.end())
+            std::find(destroyedInPhase_.begin(), destroyedInPhase_.end(), c) !=
+                destroyedInPhase_.end())
             continue;
         if (!c->enabled_ || !c->awoken_ || !c->gameObject().activeInHierarchy()) continue;
         // A failing component is logged and the frame goes on, as in any game engine.
@@ -342,6 +346,17 @@ void Engine::runFrame(float deltaSeconds) {
 void Engine::setScreenSize(int width, int height) {
     screenWidth_ = width > 0 ? width : 1;
     screenHeight_ = height > 0 ? height : 1;
+    setSafeArea(safeAreaAsked_);
+}
+
+void Engine::setSafeArea(const Insets& insets) {
+    safeAreaAsked_ = insets;
+    // A third per side at most: a bad report still leaves a screen to play on.
+    const auto clamp = [](float v, int side) {
+        return std::isfinite(v) ? std::clamp(v, 0.0f, static_cast<float>(side) / 3) : 0.0f;
+    };
+    safeArea_ = {clamp(insets.top, screenHeight_), clamp(insets.right, screenWidth_),
+                 clamp(insets.bottom, screenHeight_), clamp(insets.left, screenWidth_)};
 }
 
 void Engine::render() {

@@ -135,6 +135,12 @@ public:
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
     void setScreenSize(int width, int height);
+    // The part of the screen clear of notches and rounded corners, as insets from each edge
+    // in pixels (all zero on the desktop). Interface and play layout keep inside it.
+    const Insets& safeArea() const { return safeArea_; }
+    // Takes the insets, each clamped to [0, a third of the screen's side] (again whenever the
+    // screen's size changes).
+    void setSafeArea(const Insets& insets);
     // Renders the current scene through the renderer now (also done by runFrame).
     void render();
     // The camera that draws the scene (see Camera::main), remembered between frames.
@@ -178,12 +184,14 @@ private:
     std::unique_ptr<Input> input_;
     RenderBackend* renderer_ = nullptr;
     Ref<Component> mainCamera_;
-    std::vector<Component*> phaseScratch_;        // reused by every phase of the frame
+    std::vector<Component*> phaseScratch_;            // reused by every phase of the frame
     std::vector<const Component*> destroyedInPhase_;  // destroyed while a phase runs
     int phaseDepth_ = 0;
     bool quitRequested_ = false;
     int screenWidth_ = 450;
     int screenHeight_ = 800;
+    Insets safeArea_;
+    Insets safeAreaAsked_;  // as given: clamped again when the screen's size changes
 };
 
 }  // namespace zelvane::platform

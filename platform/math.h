@@ -67,8 +67,7 @@ struct BoundsInt {
     Vec3Int max() const { return position + size; }
     bool contains(Vec3Int c) const {
         return c.x >= position.x && c.y >= position.y && c.z >= position.z &&
-               c.x < position.x + size.x && c.y < position.y + size.y &&
-               c.z < position.z + size.z;
+               c.x < position.x + size.x && c.y < position.y + size.y && c.z < position.z + size.z;
     }
 };
 
@@ -88,6 +87,12 @@ struct Rect {
     float x = 0, y = 0, w = 0, h = 0;
     friend bool operator==(const Rect&, const Rect&) = default;
     bool contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
+};
+
+// Distances in from each edge of a rectangle (the screen's safe area: pixels).
+struct Insets {
+    float top = 0, right = 0, bottom = 0, left = 0;
+    friend bool operator==(const Insets&, const Insets&) = default;
 };
 
 // A 4x4 affine transform, row-major; the last row is (0, 0, 0, 1).

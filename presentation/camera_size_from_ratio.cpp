@@ -72,6 +72,7 @@ void CameraSizeFromRatio::applyBoardLayout(Camera* cam, float scale) {
     request.canvasScale = scale;
     request.board = world;
     request.pads = shown;
+    request.safeArea = engine().safeArea();
     layout_ = layoutScreen(request);
 
     if (cam != nullptr) {

@@ -78,8 +78,20 @@ TitleBand titleBandFor(float canvasWidth, float canvasHeight) {
 }
 
 ScreenLayout layoutScreen(const ScreenLayoutRequest& r) {
-    const float W = static_cast<float>(std::max(r.width, 1));
-    const float H = static_cast<float>(std::max(r.height, 1));
+    const float fullW = static_cast<float>(std::max(r.width, 1));
+    const float fullH = static_cast<float>(std::max(r.height, 1));
+    // Everything is arranged in the safe area, then moved by its lower-left corner; a safe
+    // area with no room left is ignored rather than shrinking the board to nothing.
+    platform::Insets in = r.safeArea;
+    const auto sane = [](float v) { return v > 0 && v < 1e6f ? v : 0.0f; };
+    in = {sane(in.top), sane(in.right), sane(in.bottom), sane(in.left)};
+    // The wider side inset on both sides: player two's pad is the mirror image of player
+    // one's about the window's middle, so the arrangement stays symmetric.
+    in.left = in.right = std::max(in.left, in.right);
+    if (in.left + in.right >= fullW / 2 || in.top + in.bottom >= fullH / 2) in = {};
+    const float W = fullW - in.left - in.right;
+    const float H = fullH - in.top - in.bottom;
+    const Vec2 origin{in.left, in.bottom};
     const float scale = r.canvasScale > 0 ? r.canvasScale : 1;
     const int pads = std::clamp(r.pads, 0, 2);
     const float top =
@@ -105,33 +117,38 @@ ScreenLayout layoutScreen(const ScreenLayoutRequest& r) {
     out.pads = pads;
     out.titleBand = top;
     out.padsBeside = a.beside;
-    out.playArea = a.area;
+    out.playArea = {a.area.x + origin.x, a.area.y + origin.y, a.area.w, a.area.h};
     out.pixelsPerUnit = fit(a.area, boardW, boardH);
-    // A small board zooms in; the menu strip (MENU_STRIP world units at the top) grows with
-    // the zoom and must not reach down to a pad, or touches on its upper arrow would be lost.
+    // A small board zooms in; the menu strip (MENU_STRIP world units under the top inset)
+    // grows with the zoom and must not reach down to a pad, or touches on its upper arrow
+    // would be lost.
     if (pads > 0) {
-        const float padTop = gap + a.pad;
-        const float cap = (H - padTop - gap) / MENU_STRIP;
+        const float padTop = origin.y + gap + a.pad;
+        const float cap = (fullH - in.top - padTop - gap) / MENU_STRIP;
         if (cap > 0) out.pixelsPerUnit = std::min(out.pixelsPerUnit, cap);
     }
     const float ppu = std::max(out.pixelsPerUnit, 1e-3f);
     out.pixelsPerUnit = ppu;
-    // The board sits in the middle of the area, and under the title (the window's middle)
+    // The board sits in the middle of the area, and under the title (the safe area's middle)
     // when the area leaves room for that beside a lone pad.
     const float pixelsW = boardW * ppu, pixelsH = boardH * ppu;
     const float left = a.area.x + pixelsW / 2, right = a.area.x + a.area.w - pixelsW / 2;
-    const Vec2 at{left <= right ? std::clamp(W / 2, left, right) : a.area.x + a.area.w / 2,
-                  a.area.y + a.area.h / 2};
+    const Vec2 at =
+        origin + Vec2{left <= right ? std::clamp(W / 2, left, right) : a.area.x + a.area.w / 2,
+                      a.area.y + a.area.h / 2};
     out.boardRect = {at.x - pixelsW / 2, at.y - pixelsH / 2, pixelsW, pixelsH};
     const Vec2 boardCentre{r.board.x + std::max(r.board.w, 0.0f) / 2,
                            r.board.y + std::max(r.board.h, 0.0f) / 2};
-    out.cameraCentre = boardCentre - (at - Vec2{W / 2, H / 2}) * (1 / ppu);
-    out.orthographicSize = H / (2 * ppu);
+    out.cameraCentre = boardCentre - (at - Vec2{fullW / 2, fullH / 2}) * (1 / ppu);
+    out.orthographicSize = fullH / (2 * ppu);
 
     out.padScale = a.pad / full;
-    out.padAnchor = {(a.centres[0].x - W / 2) / scale, a.centres[0].y / scale};
-    for (size_t p = 0; p < 2; ++p)
-        out.padRects[p] = {a.centres[p].x - a.pad / 2, a.centres[p].y - a.pad / 2, a.pad, a.pad};
+    const Vec2 c0 = origin + a.centres[0];
+    out.padAnchor = {(c0.x - fullW / 2) / scale, c0.y / scale};
+    for (size_t p = 0; p < 2; ++p) {
+        const Vec2 c = origin + a.centres[p];
+        out.padRects[p] = {c.x - a.pad / 2, c.y - a.pad / 2, a.pad, a.pad};
+    }
     return out;
 }
 

@@ -27,8 +27,8 @@ inline constexpr float CLOCK_GROUP_WIDTH = 270;
 inline constexpr float CLOCK_BESIDE_MIN_WIDTH = 520;
 // Free ground shown around the level's cells, in cells.
 inline constexpr float BOARD_MARGIN = 0.4f;
-// Touches this far below the top of the view (world units) go to the in-level menu, not to a
-// pad (GameData::tapInMenu); the zoom keeps the pads out of it.
+// Touches this far below the top of the view, or of the safe area's top inset (world units), go
+// to the in-level menu, not to a pad (GameData::tapInMenu); the zoom keeps the pads out of it.
 inline constexpr float MENU_STRIP = 2.5f;
 
 // The top band of the play screen for a canvas of that size (canvas units): its height in
@@ -45,17 +45,20 @@ struct ScreenLayoutRequest {
     platform::Rect board;       // the level's cells in world units (lower-left corner, size)
     int pads = 0;               // on-screen pads to place: 0, 1 or 2 (one per hero)
     bool titleBand = true;      // keep the top band free for the title and the clock
+    // The screen's safe area (insets from each edge in pixels, Engine::safeArea): the band,
+    // the pads and the board keep inside it; the camera still draws the whole window.
+    platform::Insets safeArea;
 };
 
 struct ScreenLayout {
     // The camera: centre of the view in world units and half the visible height.
     platform::Vec2 cameraCentre;
-    // The top band kept free, in pixels (0 without one).
+    // The top band kept free below the safe area's top inset, in pixels (0 without one).
     float titleBand = 0;
     float orthographicSize = 5;
     float pixelsPerUnit = 1;
     // The free area the board is centred in, and the board with its margin, in pixels
-    // (origin bottom-left).
+    // (origin at the window's bottom-left; both inside the safe area).
     platform::Rect playArea;
     platform::Rect boardRect;
     // Pads sit in side columns (true) or in a band below the board.

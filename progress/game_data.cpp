@@ -502,7 +502,9 @@ bool GameData::tapInMenu(Engine& engine, platform::Vec2 screenPoint) {
     const platform::Camera* cam = platform::Camera::main(engine);
     if (cam == nullptr) return false;
     const float worldY = cam->screenToWorldPoint(screenPoint).y;
-    return worldY > cam->transform().position().y + cam->orthographicSize - 2.5f;
+    // The strip starts under a notch's inset, where the menu's buttons are.
+    const float notch = engine.safeArea().top / std::max(cam->pixelsPerUnit(), 1e-3f);
+    return worldY > cam->transform().position().y + cam->orthographicSize - notch - 2.5f;
 }
 
 // --- results ------------------------------------------------------------------------------------
@@ -560,12 +562,13 @@ Promise<LevelResult> GameData::endLevel(GameMode mode, int levelIdx, const std::
             })
             .then([](const HolderPtr&) {});
     return noteResult(stored.catchError([](const platform::Error& e) {
-        try {
-            std::rethrow_exception(e);
-        } catch (const NotSentToServer&) {
-            // No account: the result is stored on this device, which is all that is asked.
-        }
-    })).then([result] { return *result; });
+               try {
+                   std::rethrow_exception(e);
+               } catch (const NotSentToServer&) {
+                   // No account: the result is stored on this device, which is all that is asked.
+               }
+           }))
+        .then([result] { return *result; });
 }
 
 Promise<void> GameData::saveBestLevel(HolderPtr dataHolder, GameMode mode, int levelIdx) {

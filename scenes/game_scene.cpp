@@ -96,13 +96,16 @@ private:
         auto overlaps = [](const Rect& a, const Rect& b) {
             return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
         };
-        const float padTop = l.pads > 0 ? l.padRects[0].y + l.padRects[0].h : 0;
-        const Rect candidates[] = {{W - gap - side, gap, side, side},
-                                   {gap, gap, side, side},
-                                   {W - gap - side, padTop + gap, side, side},
-                                   {gap, padTop + gap, side, side}};
+        // The corners of the safe area, not of the window: a notch hides no button.
+        const platform::Insets& in = engine().safeArea();
+        const float padTop = l.pads > 0 ? l.padRects[0].y + l.padRects[0].h : in.bottom;
+        const float R = W - in.right - gap - side, L = in.left + gap;
+        const Rect candidates[] = {{R, in.bottom + gap, side, side},
+                                   {L, in.bottom + gap, side, side},
+                                   {R, padTop + gap, side, side},
+                                   {L, padTop + gap, side, side}};
         for (const Rect& c : candidates) {
-            if (c.y + c.h > H - presentation::TITLE_BAND * s) continue;
+            if (c.y + c.h > H - in.top - presentation::TITLE_BAND * s) continue;
             if (overlaps(c, l.boardRect)) continue;
             bool clear = true;
             for (int p = 0; p < l.pads; ++p)
@@ -124,20 +127,25 @@ public:
         const Engine& e = engine();
         const int w = e.screenWidth(), h = e.screenHeight();
         const float scale = presentation::CameraSizeFromRatio::interfaceScale(std::min(w, h));
-        const float width = static_cast<float>(w) / scale;
-        const auto band = presentation::titleBandFor(width, static_cast<float>(h) / scale);
+        // The band lies in the safe area, whose sides are kept alike as the play layout
+        // keeps them (presentation::layoutScreen); the HUD's shades still cover the window.
+        const platform::Insets& in = e.safeArea();
+        const float side = std::max(in.left, in.right) / scale, top = in.top / scale;
+        const float width = static_cast<float>(w) / scale - 2 * side;
+        const auto band =
+            presentation::titleBandFor(width, (static_cast<float>(h) - in.top - in.bottom) / scale);
         constexpr float EDGE = 12;
         // The in-level menu's round buttons take the band's corners: the menu on the left,
         // the quick retry on the right (66 units each, 5 from the edge).
         constexpr float CORNER_BUTTON = 5 + 66;
         constexpr float TITLE_MIN = 240;  // room the title keeps centred on the window
         const Vec2 size{presentation::CLOCK_GROUP_WIDTH, presentation::CLOCK_ROW};
-        const float rowY = -(presentation::TITLE_BAND - 4 + size.y / 2);
+        const float rowY = -(presentation::TITLE_BAND - 4 + size.y / 2) - top;
         if (auto* c = clock.get()) {
             if (band.clockBelowTitle)
                 c->place({0.5f, 1}, {0, rowY}, size);
             else
-                c->place({0, 1}, {CORNER_BUTTON + EDGE + size.x / 2, -44}, size);
+                c->place({0, 1}, {side + CORNER_BUTTON + EDGE + size.x / 2, -44 - top}, size);
         }
         if (auto* t = title.get()) {
             // Beside the clock the title keeps clear of it: centred on the window when both
@@ -148,9 +156,10 @@ public:
                                 : width - 2 * left < TITLE_MIN ? CORNER_BUTTON + 8
                                                                : left;
             t->anchoredPosition.x = (left - right) / 2;
-            t->sizeDelta.x = -(left + right);
+            t->anchoredPosition.y = -18 - top;
+            t->sizeDelta.x = -(left + right) - 2 * side;
         }
-        if (auto* n = notice.get()) n->anchoredPosition.y = -(band.height - 4);
+        if (auto* n = notice.get()) n->anchoredPosition.y = -(band.height - 4) - top;
     }
 
 protected:
@@ -361,6 +370,8 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     GameObject& menuRoot = engine.createObject("Menu");
     Canvas& menuCanvas = menuRoot.addComponent<Canvas>();
     menuCanvas.sortingOrder = 25;
+    // Its band buttons and panel keep clear of a notch.
+    menuCanvas.fitSafeArea = true;
 
     GameObject& panels = engine.createObject("Panels");
     Canvas& panelsCanvas = panels.addComponent<Canvas>();

@@ -15,7 +15,8 @@ bool UiNode::contains(Vec2 p) const {
     const float det = toCanvas.a * toCanvas.d - toCanvas.b * toCanvas.c;
     if (std::abs(det) < 1e-12f) return false;
     const float x = p.x - toCanvas.tx, y = p.y - toCanvas.ty;
-    const Vec2 local{(toCanvas.d * x - toCanvas.b * y) / det, (-toCanvas.c * x + toCanvas.a * y) / det};
+    const Vec2 local{(toCanvas.d * x - toCanvas.b * y) / det,
+                     (-toCanvas.c * x + toCanvas.a * y) / det};
     return rect.contains(local);
 }
 
@@ -23,8 +24,15 @@ UiNode canvasNode(const Canvas& canvas) {
     const Engine& e = canvas.gameObject().engine();
     const float sf = canvas.scaleFactor > 0 ? canvas.scaleFactor : 1;
     UiNode n;
-    n.rect = {0, 0, static_cast<float>(e.screenWidth()) / sf, static_cast<float>(e.screenHeight()) / sf};
-    n.pivot = {n.rect.w / 2, n.rect.h / 2};
+    n.rect = {0, 0, static_cast<float>(e.screenWidth()) / sf,
+              static_cast<float>(e.screenHeight()) / sf};
+    if (canvas.fitSafeArea) {
+        const Insets& in = e.safeArea();
+        n.rect = {in.left / sf, in.bottom / sf,
+                  std::max(n.rect.w - (in.left + in.right) / sf, 0.0f),
+                  std::max(n.rect.h - (in.top + in.bottom) / sf, 0.0f)};
+    }
+    n.pivot = {n.rect.x + n.rect.w / 2, n.rect.y + n.rect.h / 2};
     return n;
 }
 
@@ -72,7 +80,8 @@ Rect RectTransform::rect() const {
     if (!layoutOf(*this, n)) return {};
     const Vec2 p0 = n.toCanvas.apply({n.rect.x, n.rect.y});
     const Vec2 p1 = n.toCanvas.apply({n.rect.x + n.rect.w, n.rect.y + n.rect.h});
-    return {std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::abs(p1.x - p0.x), std::abs(p1.y - p0.y)};
+    return {std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::abs(p1.x - p0.x),
+            std::abs(p1.y - p0.y)};
 }
 
 Vec2 RectTransform::screenPosition() const {

@@ -17,6 +17,9 @@ public:
     // Canvas units to pixels; the interface scale of the device (1, 1.5, 2, 3 or 4).
     float scaleFactor = 1;
     int sortingOrder = 0;
+    // Lays the top widgets out in the screen's safe area (Engine::safeArea) instead of the
+    // whole screen: for buttons and texts a notch must not cover.
+    bool fitSafeArea = false;
 };
 
 // Where a widget sits inside its parent's rectangle (the canvas for top widgets).

@@ -326,6 +326,22 @@ bool encodePng(SDL_Surface* surface, std::string& out) {
 
 }  // namespace
 
+bool SdlRenderer::readFrame(std::vector<uint32_t>& argb, int& width, int& height) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {
+        log::error("Reading the frame failed: {}", SDL_GetError());
+        return false;
+    }
+    argb.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4) != 0) {
+        log::error("Reading the frame failed: {}", SDL_GetError());
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
 bool SdlRenderer::saveScreenshot(const std::string& path) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {

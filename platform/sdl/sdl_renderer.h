@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/render/render_backend.h"
 
@@ -32,7 +33,8 @@ public:
     // Draws with an existing SDL renderer (not owned).
     SdlRenderer(SDL_Renderer* renderer, SdlRendererOptions options);
     // Draws offscreen into a software surface of the given size (headless screenshots).
-    static std::unique_ptr<SdlRenderer> offscreen(int width, int height, SdlRendererOptions options);
+    static std::unique_ptr<SdlRenderer> offscreen(int width, int height,
+                                                  SdlRendererOptions options);
     ~SdlRenderer() override;
 
     void beginFrame(int width, int height, Color clear) override;
@@ -44,6 +46,9 @@ public:
     void endFrame() override;
     // Reads the frame drawn since beginFrame (call before the host presents it).
     bool saveScreenshot(const std::string& path) override;
+    // Reads the frame drawn since beginFrame as ARGB8888, rows from the top; false (logged)
+    // when it cannot be read.
+    bool readFrame(std::vector<uint32_t>& argb, int& width, int& height);
 
     SDL_Renderer* sdl() const { return renderer_; }
     size_t cachedTextures() const { return textures_.size(); }

@@ -1,5 +1,6 @@
 // The program run headless, in process: a level laid out and drawn offscreen to a PNG.
 #include <SDL_image.h>
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -116,6 +117,49 @@ TEST(Headless, AScreenshotThatCannotBeWrittenFailsTheRun) {
             EXPECT_EQ(app.exitStatus(), EXIT_IO_ERROR);
         }
         EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    }
+    fs::remove_all(dir);
+}
+
+// --gif: every GIF_EVERY-th frame of the run, at the run's size, in a GIF giflib reads; a GIF
+// that cannot be written fails the run with the I/O status.
+TEST(Headless, AGifHoldsEveryFourthFrameAndAFailedWriteFailsTheRun) {
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / "zelvane-headless-gif";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Options o;
+    o.headless = true;
+    o.frames = 13;  // frames 1, 5, 9 and 13
+    o.width = 390;
+    o.height = 844;
+    o.safeArea = std::array<int, 4>{47, 0, 34, 0};
+    o.dataDir = (dir / "data").string();
+    o.level = ZELVANE_ASSET_DIR "/Levels/story/debut.json";
+    o.gif = (dir / "run.gif").string();
+    {
+        App app;
+        ASSERT_EQ(app.start(o), 0);
+        while (app.runFrame()) {
+        }
+        ASSERT_EQ(app.exitStatus(), 0);
+    }
+    int error = 0;
+    GifFileType* in = DGifOpenFileName(o.gif->c_str(), &error);
+    ASSERT_NE(in, nullptr) << GifErrorString(error);
+    ASSERT_EQ(DGifSlurp(in), GIF_OK);
+    EXPECT_EQ(in->SWidth, 390);
+    EXPECT_EQ(in->SHeight, 844);
+    EXPECT_EQ(in->ImageCount, 4);
+    DGifCloseFile(in, &error);
+
+    o.gif = "/dev/full";
+    {
+        App app;
+        ASSERT_EQ(app.start(o), 0);
+        while (app.runFrame()) {
+        }
+        EXPECT_EQ(app.exitStatus(), EXIT_IO_ERROR);
     }
     fs::remove_all(dir);
 }

@@ -1,15 +1,17 @@
 // Command-line parsing.
+#include "app/options.h"
+
 #include <gtest/gtest.h>
 
-#include "app/options.h"
 #include "app/replay.h"
 
 namespace zelvane::app {
 namespace {
 
 TEST(Options, ReadsEveryOption) {
-    const auto r = parseOptions({"--level", "a.json", "--headless", "--screenshot", "o.png", "--size",
-                                 "800x450", "--frames", "12", "--data-dir", "/tmp/d", "--assets", "/tmp/a"});
+    const auto r =
+        parseOptions({"--level", "a.json", "--headless", "--screenshot", "o.png", "--size",
+                      "800x450", "--frames", "12", "--data-dir", "/tmp/d", "--assets", "/tmp/a"});
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.options.level.value_or(""), "a.json");
     EXPECT_TRUE(r.options.headless);
@@ -23,8 +25,8 @@ TEST(Options, ReadsEveryOption) {
 
 TEST(Options, RejectsWhatItCannotUse) {
     const char* bad[][2] = {
-        {"--level", nullptr}, {"--size", "800"}, {"--size", "10x10"}, {"--size", "axb"},
-        {"--frames", "-3"}, {"--frames", "many"}, {"--nope", nullptr},
+        {"--level", nullptr}, {"--size", "800"},    {"--size", "10x10"}, {"--size", "axb"},
+        {"--frames", "-3"},   {"--frames", "many"}, {"--nope", nullptr},
     };
     for (const auto& b : bad) {
         std::vector<std::string> args{b[0]};
@@ -72,6 +74,14 @@ TEST(Options, NumbersKeepTheirBoundsAndRefuseJunk) {
         {"--size", "64x 64", false},
         {"--size", "64x64 ", false},
         {"--size", "64*64", false},
+        {"--safe-area", "47,0,34,0", true},
+        {"--safe-area", "0,0,0,4096", true},
+        {"--safe-area", "0,0,0,4097", false},
+        {"--safe-area", "47,0,34", false},
+        {"--safe-area", "47,0,34,0,", false},
+        {"--safe-area", "47,0,,0", false},
+        {"--safe-area", "-1,0,0,0", false},
+        {"--safe-area", "1 ,0,0,0", false},
     };
     for (const Case& c : cases) {
         const auto r = parseOptions({c.option, c.value});
@@ -83,6 +93,9 @@ TEST(Options, NumbersKeepTheirBoundsAndRefuseJunk) {
     // A refused value leaves the default in place.
     EXPECT_EQ(parseOptions({"--frames", "5x"}).options.frames, 0);
     EXPECT_EQ(parseOptions({"--size", "100x5"}).options.width, 450);
+    const auto insets = parseOptions({"--safe-area", "47,1,34,2"}).options.safeArea;
+    ASSERT_TRUE(insets.has_value());
+    EXPECT_EQ(*insets, (std::array<int, 4>{47, 1, 34, 2}));
 }
 
 TEST(Options, ReadsTheModeTheLevelNumberAndTheLanguage) {
@@ -91,10 +104,13 @@ TEST(Options, ReadsTheModeTheLevelNumberAndTheLanguage) {
     EXPECT_EQ(r.options.mode.value_or(""), "challenges");
     EXPECT_EQ(r.options.levelIndex.value_or(-1), 3);
     EXPECT_EQ(r.options.lang.value_or(""), "fr");
-    const std::vector<std::vector<std::string>> bad = {
-        {"--mode", "none"}, {"--mode", "arcade"}, {"--level-index", "-1"}, {"--lang", "de"},
-        {"--level", "a.json", "--level-index", "0"}};
-    for (const auto& args : bad) EXPECT_NE(parseOptions(args).error, "") << args[0] << " " << args[1];
+    const std::vector<std::vector<std::string>> bad = {{"--mode", "none"},
+                                                       {"--mode", "arcade"},
+                                                       {"--level-index", "-1"},
+                                                       {"--lang", "de"},
+                                                       {"--level", "a.json", "--level-index", "0"}};
+    for (const auto& args : bad)
+        EXPECT_NE(parseOptions(args).error, "") << args[0] << " " << args[1];
 }
 
 TEST(Moves, ReadTheSixLettersAndNameARefusedByteReadably) {

@@ -72,6 +72,36 @@ namespace {
 
 // Clicks on a button, quick ones included: a press and its release between two frames is a
 // click as much as a slow one.
+TEST(CanvasTest, ASafeAreaCanvasKeepsItsCornersOutOfTheInsets) {
+    Engine engine;
+    engine.setScreenSize(780, 1688);
+    engine.setSafeArea({94, 0, 68, 10});
+    RectTransform* fitted = nullptr;
+    RectTransform* plain = nullptr;
+    engine.registerScene("S", [&](Engine& e, Scene&) {
+        for (bool fit : {true, false}) {
+            auto& c = e.createObject(fit ? "Fitted" : "Plain");
+            auto& canvas = c.addComponent<Canvas>();
+            canvas.scaleFactor = 2;
+            canvas.fitSafeArea = fit;
+            auto& b = e.createObject("TopLeft", &c);
+            auto& rt = b.addComponent<RectTransform>();
+            rt.place({0, 1}, {20, -20}, {40, 40});
+            (fit ? fitted : plain) = &rt;
+        }
+    });
+    engine.loadSceneNow("S");
+    // Canvas units: the screen is 390 x 844, the insets 47 top, 34 bottom, 5 left.
+    EXPECT_EQ(plain->rect(), (Rect{0, 804, 40, 40}));
+    EXPECT_EQ(fitted->rect(), (Rect{5, 757, 40, 40}));
+    EXPECT_FLOAT_EQ(fitted->screenPosition().x, 50);
+    // Insets beyond a third of a side are cut back; a larger screen takes them again.
+    engine.setSafeArea({2000, -4, 0, 0});
+    EXPECT_EQ(engine.safeArea(), (Insets{1688.0f / 3, 0, 0, 0}));
+    engine.setScreenSize(780, 9000);
+    EXPECT_FLOAT_EQ(engine.safeArea().top, 2000);
+}
+
 TEST(UIButtonTest, EveryClickCountsHoweverShort) {
     struct Event {
         bool touch, down;

@@ -211,6 +211,83 @@ TEST(ScreenLayout, TheTopBandTakesTheClocksRowUnderTheTitleWhenItCannotSitBeside
     }
 }
 
+TEST(ScreenLayout, TheBandPadsAndBoardKeepInsideTheSafeArea) {
+    // Phones and tablets both ways, bare and with a notch's insets (top, right, bottom, left).
+    struct Case {
+        Size size;
+        platform::Insets insets;
+        bool beside;  // with one pad
+    } cases[] = {
+        {{390, 844}, {}, false},
+        {{390, 844}, {47, 0, 34, 0}, false},
+        {{844, 390}, {}, true},
+        {{844, 390}, {0, 47, 21, 47}, true},
+        {{844, 390}, {0, 0, 21, 59}, true},  // the notch on one side only
+        {{820, 1180}, {}, false},
+        {{820, 1180}, {24, 0, 20, 0}, false},
+        {{1180, 820}, {}, true},
+        {{1180, 820}, {24, 0, 20, 0}, true},
+    };
+    for (const Case& c : cases)
+        for (const Board& b : BOARDS)
+            for (int pads = 1; pads <= 2; ++pads) {
+                const platform::Insets& in = c.insets;
+                SCOPED_TRACE(std::string(b.name) + " at " + std::to_string(c.size.w) + "x" +
+                             std::to_string(c.size.h) + " insets " + std::to_string(in.top) + "," +
+                             std::to_string(in.right) + "," + std::to_string(in.bottom) + "," +
+                             std::to_string(in.left) + ", " + std::to_string(pads) + " pad(s)");
+                ScreenLayoutRequest r;
+                r.width = c.size.w;
+                r.height = c.size.h;
+                r.canvasScale = CameraSizeFromRatio::interfaceScale(std::min(c.size.w, c.size.h));
+                r.board = b.cells;
+                r.pads = pads;
+                r.safeArea = in;
+                const ScreenLayout l = layoutScreen(r);
+                const float W = static_cast<float>(c.size.w), H = static_cast<float>(c.size.h);
+                const Rect safe{in.left, in.bottom, W - in.left - in.right, H - in.top - in.bottom};
+                const float ppu = H / (2 * l.orthographicSize);
+                EXPECT_NEAR(ppu, l.pixelsPerUnit, 1e-3f);
+                const Rect board = grown(onScreen(l, c.size, b.cells), BOARD_MARGIN * ppu);
+                const Rect belowBand{safe.x, safe.y, safe.w, safe.h - l.titleBand};
+                EXPECT_TRUE(inside(board, belowBand)) << describe(board);
+                EXPECT_TRUE(inside(l.playArea, belowBand)) << describe(l.playArea);
+                if (pads == 1 && std::string(b.name) == "x -6..6") {
+                    EXPECT_EQ(l.padsBeside, c.beside);
+                }
+                const float menuStrip = H - in.top - MENU_STRIP * ppu;
+                for (int p = 0; p < pads; ++p) {
+                    const Rect pad = padOnScreen(l, c.size, r.canvasScale, p);
+                    SCOPED_TRACE("pad " + std::to_string(p + 1) + " " + describe(pad));
+                    EXPECT_TRUE(inside(pad, safe));
+                    EXPECT_FALSE(overlap(pad, board)) << describe(board);
+                    EXPECT_LT(pad.y + pad.h, menuStrip);
+                    // What the layout reports is where the scene puts the pad.
+                    const Rect told = l.padRects[static_cast<size_t>(p)];
+                    EXPECT_NEAR(told.x, pad.x, 0.01f);
+                    EXPECT_NEAR(told.y, pad.y, 0.01f);
+                }
+            }
+}
+
+TEST(ScreenLayout, ZeroOrImpossibleInsetsChangeNothing) {
+    ScreenLayoutRequest r;
+    r.width = 390;
+    r.height = 844;
+    r.board = {-6, -3, 12, 7};
+    r.pads = 2;
+    const ScreenLayout bare = layoutScreen(r);
+    for (const platform::Insets in :
+         {platform::Insets{}, platform::Insets{-5, -1, -9, 0}, platform::Insets{500, 0, 500, 0},
+          platform::Insets{0, 300, 0, 300}}) {
+        r.safeArea = in;
+        const ScreenLayout l = layoutScreen(r);
+        EXPECT_EQ(l.boardRect, bare.boardRect);
+        EXPECT_EQ(l.padRects, bare.padRects);
+        EXPECT_FLOAT_EQ(l.orthographicSize, bare.orthographicSize);
+    }
+}
+
 TEST(ScreenLayout, WithoutPadsOrTitleTheBoardFillsTheWindowLikeZelvaneRender) {
     // An 8 x 3 room in a 200 x 100 picture: the width decides, 0.4 cell of ground each side.
     ScreenLayoutRequest r;
