@@ -27,6 +27,7 @@
 #include "scenes/level_objects.h"
 #include "scenes/panels.h"
 #include "scenes/sound_kit.h"
+#include "scenes/story_texts.h"
 #include "scenes/style.h"
 #include "scenes/walkers.h"
 
@@ -142,9 +143,9 @@ public:
             // sides leave it room, else in the room right of the clock.
             const float left =
                 band.clockBelowTitle ? CORNER_BUTTON + 4 : CORNER_BUTTON + EDGE + size.x + EDGE;
-            const float right = band.clockBelowTitle ? CORNER_BUTTON + 4
+            const float right = band.clockBelowTitle           ? CORNER_BUTTON + 4
                                 : width - 2 * left < TITLE_MIN ? CORNER_BUTTON + 8
-                                                                : left;
+                                                               : left;
             t->anchoredPosition.x = (left - right) / 2;
             t->sizeDelta.x = -(left + right);
         }
@@ -387,6 +388,11 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     provider.settings.palette = settings.palette.kinds;
     provider.settings.edgeShadow = settings.palette.edgeShadow;
     assignLevelObjectTemplates(provider.settings);
+    for (int mood = 0; mood < 2; ++mood) {
+        provider.settings.docSprites.push_back(Sprite{fmt::format("portraits/doc_{}.svg", mood)});
+        provider.settings.echoSprites.push_back(Sprite{fmt::format("portraits/echo_{}.svg", mood)});
+        provider.settings.doc2Sprites.push_back(Sprite{fmt::format("portraits/doc2_{}.svg", mood)});
+    }
 
     GameObject& grid = engine.createObject("Grid");
     GameObject& map = engine.createObject("map", &grid);
@@ -472,7 +478,8 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
 
     // The in-level menu: the band's buttons, the panel, the pause and the pads' placement.
     DriverMenu& menu = buildLevelMenu(menuRoot, rules, pad1, pad2);
-    if (auto* gears = turnClock.gameObject().getComponentInChildren<presentation::DriverGears>(true))
+    if (auto* gears =
+            turnClock.gameObject().getComponentInChildren<presentation::DriverGears>(true))
         gears->menuMask = menu.mask;
 
     auto& titleDriver = hud.addComponent<LevelTitle>();
@@ -481,6 +488,24 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     auto& workflow = hud.addComponent<progress::LevelTextUpdateWorkflow>();
     workflow.textLevel = &title;
     workflow.move = moves[0];
+
+    // The chapter introduction over the board, the pads and the menu; the tips line under the
+    // title band. While the introduction is open no key or touch is a move (a tip is advice
+    // during play: it never holds the hero back).
+    DriverChapterText& chapter = buildChapterPanel(engine, panels);
+    DriverTipsText& tips = buildTipsLine(engine, hud);
+    tips.gameRules = &rules;
+    tips.joystick = &pad1;
+    workflow.chapterText = &chapter;
+    workflow.tipsText = &tips;
+    {
+        Ref<DriverChapterText> chapterRef(&chapter);
+        rules.menuOpen = [menuOpen = rules.menuOpen, chapterRef] {
+            return (menuOpen && menuOpen()) || (chapterRef && chapterRef->IsOpen());
+        };
+        for (const auto& m : rules.heroMove)
+            if (engine::Move* move = m.get()) move->menuOpen = rules.menuOpen;
+    }
 }
 
 }  // namespace zelvane::scenes
