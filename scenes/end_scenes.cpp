@@ -27,7 +27,7 @@ void buildEndScene(platform::Engine& engine, bool demo) {
     using platform::GameObject;
     // Texts 360 wide: clear of the edges of the narrowest phones (390).
     GameObject& canvas = kit::screen(engine, demo ? "TheEndDemo" : "TheEnd");
-    GameObject& credits = kit::widget(canvas, "Credits", {0.5f, 0.5f}, {0, 0}, {360, 520});
+    GameObject& credits = kit::widget(canvas, "Credits", {0.5f, 0.5f}, {0, 0}, {360, 430});
     kit::text(engine, credits, "Title", {0.5f, 1}, {0, -60}, {360, 60}, 40, style::TEXT, true)
         .text = StreamData::T("ui.theEnd");
     kit::rect(engine, credits, "Glow", {0.5f, 1}, {0, -100}, {120, 3}, kit::ACCENT);
