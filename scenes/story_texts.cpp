@@ -240,8 +240,6 @@ void DriverTipsText::Skip() {
         return;
     }
     Animate("");
-    if (arrowsDisabled_ && joystick) joystick->EnableArrows();
-    arrowsDisabled_ = false;
 }
 
 bool DriverTipsText::HasText() const { return tipField && !tipField->text.empty(); }
@@ -276,8 +274,9 @@ void DriverTipsText::watch() {
     }
     if (monitorSkipTurn_ >= 0 && turn == monitorSkipTurn_) {
         if (monitorSkipTurn_ == 13 && joystick) {
+            // Only the centre, until half the turn's time has passed.
             joystick->DisableArrows();
-            arrowsDisabled_ = true;
+            arrowsBackAt_ = engine().clock().now() + 0.5 * GameData::turnDuration;
         }
         monitorSkipTurn_ = -1;
         return fire("tips.skipTurn");
@@ -312,6 +311,10 @@ void DriverTipsText::update() {
         std::remove_if(typings_.begin(), typings_.end(),
                        [now](const Typing& t) { return now - t.start > TYPING_SECONDS; }),
         typings_.end());
+    if (arrowsBackAt_ >= 0 && now >= arrowsBackAt_) {
+        if (joystick) joystick->EnableArrows();
+        arrowsBackAt_ = -1;
+    }
     watch();
     // A fired watch types from this frame on.
     for (Typing& typing : typings_)

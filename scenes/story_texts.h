@@ -133,7 +133,7 @@ private:
          keyTaken_ = true;
     int monitorSkipTurn_ = -1;
     double startTime_ = 0;
-    bool arrowsDisabled_ = false;
+    double arrowsBackAt_ = -1;  // when the skip-turn tip gives the pad's arrows back
     double moveStart_ = -1;
     float moveFromY_ = 0;
 };
