@@ -181,6 +181,22 @@ TEST_F(Chapter, TypesEachLineAndTheKeysShowItWholeThenGoOnThenClose) {
     EXPECT_FALSE(s.rules().menuOpen());
 }
 
+TEST_F(Chapter, AKeyHeldWhileThePanelClosesIsNoMoveUntilLetGo) {
+    open(0, 0);
+    s.input().keyDown(platform::Key::Right);
+    for (int i = 0; i < 8; ++i) press(platform::Key::Return);
+    s.frames(90);  // faded out
+    ASSERT_FALSE(panel().IsOpen());
+    EXPECT_EQ(s.rules().TurnCount(), 0);
+    s.input().keyUp(platform::Key::Right);
+    s.frame();
+    s.input().keyDown(platform::Key::Right);
+    s.frames(2);
+    s.input().keyUp(platform::Key::Right);
+    s.frames(30);
+    EXPECT_EQ(s.rules().TurnCount(), 1);  // a fresh press is a move
+}
+
 TEST(ClosingScenes, ShowTheShippedClosingTextInEachLanguageThenTheCredits) {
     for (const char* language : {"en", "fr"}) {
         SCOPED_TRACE(language);
