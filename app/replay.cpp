@@ -27,19 +27,29 @@ constexpr int START_FRAMES = 1200;
 Key keyFor(char move, int hero, int heroes) {
     if (heroes < 2 || hero == 1) {
         switch (move) {
-            case 'U': return Key::Up;
-            case 'R': return Key::Right;
-            case 'D': return Key::Down;
-            case 'L': return Key::Left;
-            default: return heroes < 2 ? Key::Space : Key::Return;
+            case 'U':
+                return Key::Up;
+            case 'R':
+                return Key::Right;
+            case 'D':
+                return Key::Down;
+            case 'L':
+                return Key::Left;
+            default:
+                return heroes < 2 ? Key::Space : Key::Return;
         }
     }
     switch (move) {
-        case 'U': return Key::W;
-        case 'R': return Key::D;
-        case 'D': return Key::S;
-        case 'L': return Key::A;
-        default: return Key::Space;
+        case 'U':
+            return Key::W;
+        case 'R':
+            return Key::D;
+        case 'D':
+            return Key::S;
+        case 'L':
+            return Key::A;
+        default:
+            return Key::Space;
     }
 }
 
@@ -65,9 +75,8 @@ std::optional<std::string> parseMoves(std::string_view text, std::string& error)
         if (c != 'U' && c != 'R' && c != 'D' && c != 'L' && c != 'W' && c != 'Z') {
             // A byte that would garble the terminal is shown by its code.
             const auto byte = static_cast<unsigned char>(c);
-            const std::string shown = byte < 0x20 || byte >= 0x7f
-                                          ? fmt::format("\\x{:02x}", byte)
-                                          : std::string(1, c);
+            const std::string shown =
+                byte < 0x20 || byte >= 0x7f ? fmt::format("\\x{:02x}", byte) : std::string(1, c);
             error = fmt::format("'{}' is not a move (moves are U, R, D, L, W and Z)", shown);
             return std::nullopt;
         }
@@ -91,6 +100,27 @@ void MoveReplay::feed(platform::Engine& e, float step) {
         in.keyUp(Key::Z);
         undoHeld_ = false;
         ++next_;
+        return;
+    }
+    // A chapter introduction in front of the level is closed as a player closes it: Return
+    // pressed and released, again until it has gone (and released before any move).
+    const bool blocked = rules->menuOpen && rules->menuOpen();
+    if (blocked && holding_) {
+        // Opened while a move was held: that move is pressed again once it has gone.
+        for (int& k : heldKey_)
+            if (k >= 0) {
+                in.keyUp(static_cast<Key>(k));
+                k = -1;
+            }
+        holding_ = false;
+        return;
+    }
+    if (textKeyDown_ || blocked) {
+        if (textKeyDown_)
+            in.keyUp(Key::Return);
+        else
+            in.keyDown(Key::Return);
+        textKeyDown_ = !textKeyDown_;
         return;
     }
     // Hero two's string counts only where there is a hero two.
@@ -159,9 +189,12 @@ int MoveReplay::exitStatus(platform::Engine& e) const {
     if (neverStarted_) return 65;  // the level's data could not be set up
     const bool stored = progress::GameData::resultStored();
     switch (outcome(e)) {
-        case Outcome::Won: return stored ? 0 : EXIT_NOT_STORED;
-        case Outcome::Lost: return stored ? 1 : EXIT_NOT_STORED;
-        case Outcome::Playing: return 2;
+        case Outcome::Won:
+            return stored ? 0 : EXIT_NOT_STORED;
+        case Outcome::Lost:
+            return stored ? 1 : EXIT_NOT_STORED;
+        case Outcome::Playing:
+            return 2;
     }
     return 2;
 }
@@ -179,10 +212,14 @@ std::string MoveReplay::report(platform::Engine& e) const {
         const char* ruleNames[] = {"none", "met", "swapped", "seen"};
         const char* rule = ruleNames[static_cast<int>(s.rule)];
         if (rules->IsLost() && s.kind == engine::SpotterInfo::Kind::Echo)
-            spotter = fmt::format(", \"spotter\": {{\"kind\": \"echo\", \"player\": {}, \"index\": {}, \"rule\": \"{}\"}}",
-                                  s.player, s.index, rule);
+            spotter = fmt::format(
+                ", \"spotter\": {{\"kind\": \"echo\", \"player\": {}, \"index\": {}, \"rule\": "
+                "\"{}\"}}",
+                s.player, s.index, rule);
         else if (rules->IsLost() && s.kind == engine::SpotterInfo::Kind::DocM)
-            spotter = fmt::format(", \"spotter\": {{\"kind\": \"docm\", \"index\": {}, \"rule\": \"{}\"}}", s.index, rule);
+            spotter = fmt::format(
+                ", \"spotter\": {{\"kind\": \"docm\", \"index\": {}, \"rule\": \"{}\"}}", s.index,
+                rule);
         keys = rules->KeysTaken();
         remaining = rules->remainingCollectibles();
         for (int p = 0; p < rules->playerCount; ++p) {
@@ -197,7 +234,8 @@ std::string MoveReplay::report(platform::Engine& e) const {
     return fmt::format(
         "{{\"outcome\": \"{}\", \"turns\": {}, \"heroes\": [{}], \"keysTaken\": {}, "
         "\"remainingCollectibles\": {}, \"echoes\": [{}, {}]{}}}",
-        neverStarted_ ? "not started" : names[static_cast<int>(outcome(e))], turns, heroes, keys, remaining, echoes[0], echoes[1], spotter);
+        neverStarted_ ? "not started" : names[static_cast<int>(outcome(e))], turns, heroes, keys,
+        remaining, echoes[0], echoes[1], spotter);
 }
 
 }  // namespace zelvane::app

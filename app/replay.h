@@ -8,11 +8,11 @@
 // runs until the last turn's end-of-turn checks have run, stopping early when the level is
 // won, or lost with no Z to follow. A Z (in either string of a two-hero level: the turn of
 // both) is a press of the undo key for one frame once the previous turn's checks have run.
+// A chapter introduction shown before the level is closed first, with taps of Return.
 #pragma once
 
 #include <array>
 #include <optional>
-
 #include <string>
 #include <string_view>
 
@@ -25,7 +25,7 @@ class Engine;
 namespace zelvane::engine {
 class GameRules;
 class Move;
-}
+}  // namespace zelvane::engine
 
 namespace zelvane::app {
 
@@ -44,7 +44,8 @@ class MoveReplay {
 public:
     enum class Outcome { Won, Lost, Playing };
 
-    MoveReplay(std::string moves1, std::string moves2) : moves_{std::move(moves1), std::move(moves2)} {}
+    MoveReplay(std::string moves1, std::string moves2)
+        : moves_{std::move(moves1), std::move(moves2)} {}
 
     // Presses and releases keys for this frame; call after Input::newFrame, before the frame
     // runs, with the frame's time step.
@@ -67,7 +68,7 @@ private:
 
     mutable platform::Ref<engine::GameRules> rules_;  // found once, in the play scene
     std::array<std::string, 2> moves_;
-    size_t next_ = 0;             // index of the next move (both heroes step together)
+    size_t next_ = 0;  // index of the next move (both heroes step together)
     bool holding_ = false;
     bool undoHeld_ = false;  // the undo key is down for this frame
     int turnAtPress_ = 0;
@@ -76,6 +77,7 @@ private:
     bool done_ = false;
     bool neverStarted_ = false;
     int waitingFrames_ = 0;
+    bool textKeyDown_ = false;  // Return is down to close a chapter introduction
 };
 
 }  // namespace zelvane::app

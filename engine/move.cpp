@@ -3,9 +3,6 @@
 
 #include <cmath>
 
-#include "presentation/animation/animations.h"
-#include "presentation/animation/easing.h"
-#include "presentation/audio_script.h"
 #include "engine/game_rules.h"
 #include "engine/move_helpers.h"
 #include "platform/engine.h"
@@ -16,6 +13,7 @@
 #include "platform/render/ui_button.h"
 #include "presentation/animation/animations.h"
 #include "presentation/animation/easing.h"
+#include "presentation/audio_script.h"
 #include "presentation/joystick_updater.h"
 #include "presentation/self_animated.h"
 #include "progress/game_data.h"
@@ -85,7 +83,8 @@ void Move::update() {
         if (!teleportationOrigin)
             p = platform::lerp(lastVisualPosition, EndPosition(), std::min(m, 1.0f));
         else
-            p = m <= 0.5f ? platform::lerpUnclamped(lastVisualPosition, *teleportationOrigin, m) : EndPosition();
+            p = m <= 0.5f ? platform::lerpUnclamped(lastVisualPosition, *teleportationOrigin, m)
+                          : EndPosition();
         body->transform().setPosition(p);
     }
 
@@ -135,7 +134,13 @@ bool Move::UpdateInput() {
     // While the in-level menu is open its keys and touches are the menu's: nothing is planned.
     if (menuOpen && menuOpen()) {
         padPress.reset();
+        heldThroughMenu_ = true;
         return false;
+    }
+    // The key that closed the menu or a panel is no move: it is let go first.
+    if (heldThroughMenu_) {
+        if (input || in.getButton("Submit" + n)) return false;
+        heldThroughMenu_ = false;
     }
     bool centrePending = false;
     if (!joystickUpdater) {
@@ -256,7 +261,8 @@ void Move::ResolveTurn(float, const IsHolomur& isHolomur) {
     releasedInput = false;
 }
 
-Vec3 Move::planPosition(const platform::Tilemap*, Orientation o, Vec3 current, const CanWalk& canWalk) {
+Vec3 Move::planPosition(const platform::Tilemap*, Orientation o, Vec3 current,
+                        const CanWalk& canWalk) {
     const Vec3 next = current + MoveHelpers::step(o);
     if (o != Orientation::NONE && canWalk && canWalk(next, current)) return next;
     return current;

@@ -66,8 +66,8 @@ public:
     Vec3 lastVisualPosition;
     std::optional<Vec3> teleportationOrigin;  // the pad stepped on, in a teleport turn
     bool endPositionIsHolomur = false;
-    double lastTurnTime = -1;  // engine time of the last resolved turn; -1: never
-    Orientation orientation = Orientation::UP;           // chosen for the last resolved turn
+    double lastTurnTime = -1;                   // engine time of the last resolved turn; -1: never
+    Orientation orientation = Orientation::UP;  // chosen for the last resolved turn
     Orientation plannedOrientation = Orientation::NONE;  // planned for the next turn
     bool plannedTurn = false;
     bool releasedInput = false;
@@ -84,6 +84,7 @@ public:
         bool leftCentre = false;  // has been beyond the centre and its dead ring since
     };
     std::optional<PadPress> padPress;
+    bool heldThroughMenu_ = false;  // keys held since the menu was open are not moves yet
 
     // --- properties -----------------------------------------------------------------------
     Vec3 EndPosition() const { return endPosition == UNSET ? ownPosition() : endPosition; }
@@ -103,8 +104,8 @@ public:
     // Turns the plan into the hero's new position; called once per turn by the hero step.
     void ResolveTurn(float turnDuration, const IsHolomur& isHolomur);
     // The one-cell step rule: next cell in the direction if canWalk allows, else current.
-    static Vec3 planPosition(const platform::Tilemap* tilemap, Orientation orientation, Vec3 currentPos,
-                             const CanWalk& canWalk);
+    static Vec3 planPosition(const platform::Tilemap* tilemap, Orientation orientation,
+                             Vec3 currentPos, const CanWalk& canWalk);
     void displayOrientation(Orientation o);
     // The hero ends this turn at `destination` (a teleport from the pad it stepped on).
     void TeleportTo(Vec3 destination);

@@ -29,6 +29,7 @@
 #include "scenes/level_objects.h"
 #include "scenes/panels.h"
 #include "scenes/sound_kit.h"
+#include "scenes/story_texts.h"
 #include "scenes/style.h"
 #include "scenes/walkers.h"
 
@@ -400,6 +401,11 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     provider.settings.palette = settings.palette.kinds;
     provider.settings.edgeShadow = settings.palette.edgeShadow;
     assignLevelObjectTemplates(provider.settings);
+    for (int mood = 0; mood < 2; ++mood) {
+        provider.settings.docSprites.push_back(Sprite{fmt::format("portraits/doc_{}.svg", mood)});
+        provider.settings.echoSprites.push_back(Sprite{fmt::format("portraits/echo_{}.svg", mood)});
+        provider.settings.doc2Sprites.push_back(Sprite{fmt::format("portraits/doc2_{}.svg", mood)});
+    }
 
     GameObject& grid = engine.createObject("Grid");
     GameObject& map = engine.createObject("map", &grid);
@@ -501,6 +507,24 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     auto& workflow = hud.addComponent<progress::LevelTextUpdateWorkflow>();
     workflow.textLevel = &title;
     workflow.move = moves[0];
+
+    // The chapter introduction over the board, the pads and the menu; the tips line under the
+    // title band. While the introduction is open no key or touch is a move (a tip is advice
+    // during play: it never holds the hero back).
+    DriverChapterText& chapter = buildChapterPanel(engine, panels);
+    DriverTipsText& tips = buildTipsLine(engine, hud);
+    tips.gameRules = &rules;
+    tips.joystick = &pad1;
+    workflow.chapterText = &chapter;
+    workflow.tipsText = &tips;
+    {
+        Ref<DriverChapterText> chapterRef(&chapter);
+        rules.menuOpen = [menuOpen = rules.menuOpen, chapterRef] {
+            return (menuOpen && menuOpen()) || (chapterRef && chapterRef->IsOpen());
+        };
+        for (const auto& m : rules.heroMove)
+            if (engine::Move* move = m.get()) move->menuOpen = rules.menuOpen;
+    }
 }
 
 }  // namespace zelvane::scenes

@@ -310,10 +310,15 @@ TEST_F(ScreensTest, EscapeOnTheFirstPageAsksWhetherToQuit) {
 }
 
 TEST_F(ScreensTest, TheClosingScenesReturnToTheMenu) {
+    // Through the closing text (each line typed, then shown whole, then the next) and the
+    // credits: a few dozen presses at most.
     for (const char* scene : {"TheEnd", "TheEndDemo"}) {
         engine.loadSceneNow(scene);
         frames(60);
-        press(platform::Key::Space);
+        for (int i = 0; i < 40 && engine.scene().name() == scene; ++i) {
+            press(platform::Key::Space);
+            frames(50);
+        }
         EXPECT_EQ(engine.scene().name(), "LevelSelector") << scene;
     }
 }

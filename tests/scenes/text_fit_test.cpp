@@ -22,6 +22,7 @@
 #include "platform/preferences.h"
 #include "progress/game_data.h"
 #include "scenes/scenes.h"
+#include "scenes/story_texts.h"
 
 namespace zelvane::testing {
 namespace {
@@ -64,6 +65,7 @@ protected:
         content::DeviceLocale::setOverride("");
         StreamData::ClearAllCaches();
         GameData::currentLevel = -1;
+        GameData::restartCount = 0;
     }
 
     // The content loaded afresh in a language.
@@ -80,6 +82,14 @@ protected:
             engine.runFrame(STEP);
             engine.input().newFrame();
         }
+    }
+
+    // A press and release of Return, then a moment.
+    void tap() {
+        engine.input().keyDown(platform::Key::Return);
+        frames(1);
+        engine.input().keyUp(platform::Key::Return);
+        frames(3);
     }
 
     // Plays a level of the story with move strings, as `zelvane --headless --moves` does.
@@ -144,7 +154,35 @@ TEST_F(InterfaceTexts, EveryScreenFitsAtEverySizeInEveryLanguage) {
                 engine.loadSceneNow(end);
                 frames(2);
                 expectEveryTextFits(std::string(end) + ", " + where);
+                // Every line of the closing text shown whole, then the credits.
+                for (int i = 0; i < 7; ++i) tap();
+                expectEveryTextFits(std::string(end) + " text, " + where);
+                tap();
+                frames(90);
+                expectEveryTextFits(std::string(end) + " credits, " + where);
             }
+            // The introduction of each story chapter, every line shown whole.
+            for (int chapter = 0; chapter < 6; ++chapter) {
+                GameData::saveCurrentMode(GameMode::story);
+                GameData::currentLevel = chapter * 6;
+                GameData::restartCount = 0;
+                engine.loadSceneNow(scenes::PLAY_SCENE);
+                frames(3);
+                for (int i = 0; i < 7; ++i) tap();
+                expectEveryTextFits(fmt::format("chapter {}, {}", chapter + 1, where));
+            }
+            // Every tip in the tips line.
+            GameData::currentLevel = 1;
+            engine.loadSceneNow(scenes::PLAY_SCENE);
+            frames(3);
+            auto* tips = engine.scene().findComponents<scenes::DriverTipsText>(true).front();
+            for (const char* key : {"tips.controlTheFirst", "tips.holdToContinue", "tips.skipTurn",
+                                    "tips.otherWay", "tips.finishToUnlock"}) {
+                tips->Animate(StreamData::T(key));
+                frames(60);
+                expectEveryTextFits(fmt::format("{}, {}", key, where));
+            }
+            GameData::currentLevel = -1;
             // A win: the level-clear panel once its card has dropped in and its recaps show
             // (also the paradox banner, not shown).
             ASSERT_EQ(play("Levels/story/01_loop02.json", "DDRRRUURR"),

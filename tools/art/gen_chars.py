@@ -295,7 +295,25 @@ def shadow(root):
                                                   (1, "#000000", 0)], ry=13))
     s.save(root, "characters/shadow.svg")
 
+# Chapter panel portraits: the speaker facing the player in a lit round frame, two moods
+# (backdrop tints) each, so the panel can vary them.
+PORTRAITS = {"doc": ("hero", ("#3a2a1e", "#ff8a2a")), "echo": ("echo", ("#10283a", "#8ee9ff")),
+             "doc2": ("docm", ("#2a1e3a", "#c9a6ff"))}
+
+def portraits(root):
+    for name, (who, (deep, rim)) in PORTRAITS.items():
+        for mood in range(2):
+            s = SVG()
+            back = s.rad(26 + 12 * mood, 22, 40, [(0, lighten(deep, 0.35), 1), (1, deep, 1)])
+            s.circle(32, 32, 31, fill=back, stroke=rim, stroke_width=2)
+            if who == "docm":
+                docm(s, "down", 0, False)
+            else:
+                explorer(s, THEMES[who], "down", 0, False)
+            s.save(root, f"portraits/{name}_{mood}.svg")
+
 def build(root):
+    portraits(root)
     for name in ("hero", "hero2", "echo", "echo2", "docm"):
         for view in DIRS:
             for frame in range(4):
