@@ -443,12 +443,7 @@ void GameRules::checkWinConditions(Vec3Int C, int p) {
         return;
     }
     if (C == endGridPos[i] && remainingCollectibles() > 0) {
-        if (dialogs)
-            for (GameObject* d : dialogs->children())
-                if (d->activeSelf()) {
-                    if (auto* t = d->getComponentInChildren<platform::TextMesh>()) t->text = "Il reste des capsules à collecter";
-                    break;
-                }
+        showCapsuleReminder(p);
         // The analytics event of a capsule left behind goes out here once analytics exist.
     }
 }
@@ -541,7 +536,7 @@ void GameRules::TriggerWin() {
     if (dialogs)
         for (GameObject* d : dialogs->children())
             if (d->activeSelf())
-                if (auto* t = d->getComponentInChildren<platform::TextMesh>()) t->fontSize = 40;
+                if (auto* t = d->getComponentInChildren<platform::TextMesh>(true)) t->fontSize = 40;
 }
 
 void GameRules::AnimateRecaps(std::vector<GameObject*> recaps) {
