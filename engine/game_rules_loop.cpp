@@ -395,6 +395,12 @@ void GameRules::CheckEndConditions(Vec3 heroPos, Vec3 heroPrevPos, int turnOffse
     const Vec3Int C = cellOf(heroPos), P = cellOf(heroPrevPos);
     checkLoseConditions(C, P, turnOffset);
     checkWinConditions(C, p);
+    // The exit's gate stops a hero while capsules are left, so a hero never stands on a locked
+    // exit: walking into it is what reaching it means then.
+    const Move* m = heroMove[static_cast<size_t>(p)].get();
+    if (!IsOver() && m && C == P && m->orientation != Orientation::NONE && remainingCollectibles() > 0 &&
+        cellOf(heroPos + level::stepOf(m->orientation)) == endGridPos[static_cast<size_t>(p)])
+        showCapsuleReminder(p);
 }
 
 void GameRules::checkLoseConditions(Vec3Int C, Vec3Int P, int offset) {
