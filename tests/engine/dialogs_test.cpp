@@ -198,7 +198,6 @@ TEST(SpeechBubbleOnScreen, KeptInsideAtPhoneAndDesktopSizes) {
 // At its exit with a capsule left, the hero is told so: in the level's first bubble, or in a
 // bubble of its own when the level has no lines.
 TEST(CapsuleReminder, ShownOnTheHeroAtALockedExit) {
-    StreamData::translationDict[engine::CAPSULES_LEFT_KEY] = "Capsules left!";
     for (const bool withLines : {true, false}) {
         DialogScene s({"#####", "#SEc#", "#####"},
                       withLines ? std::vector<std::string>{"Hello"} : std::vector<std::string>{});
@@ -208,12 +207,12 @@ TEST(CapsuleReminder, ShownOnTheHeroAtALockedExit) {
         ASSERT_FALSE(r.IsWon());
         ASSERT_EQ(r.dialogs->children().size(), 1u) << withLines;
         GameObject* bubble = r.dialogs->children().front();
-        EXPECT_EQ(bubble->getComponentInChildren<platform::TextMesh>(true)->text, "Capsules left!");
+        EXPECT_EQ(bubble->getComponentInChildren<platform::TextMesh>(true)->text,
+                  StreamData::T(engine::CAPSULES_LEFT_KEY, "-"));
         EXPECT_EQ(bubble->getComponent<presentation::FollowHero>()->target.get(), r.hero[0].get());
         s.frames(5);
         EXPECT_TRUE(bubble->getComponent<presentation::SpeechBubble>()->body->activeSelf());
     }
-    StreamData::translationDict.erase(engine::CAPSULES_LEFT_KEY);
 }
 
 }  // namespace
