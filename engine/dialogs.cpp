@@ -68,6 +68,12 @@ Ref<presentation::FollowHero> GameRules::createDialog(const DialogLineData& line
     return bubble.getComponent<presentation::FollowHero>();
 }
 
+GameObject* GameRules::heroSpeaker(int playerId) const {
+    const auto i = static_cast<size_t>(playerId);
+    if (const Move* m = heroMove[i].get(); m && m->character) return m->character.get();
+    return hero[i].get();
+}
+
 void GameRules::setUpDialogs() {
     echoTargets.clear();
     if (tilemap) {
@@ -130,7 +136,7 @@ void GameRules::updateDialogTexts() {
         for (auto it = echoes.rbegin(); it != echoes.rend(); ++it)
             if ((*it)->activeSelf() && (*it)->getComponent<PathFollower>()) heroes.push_back(*it);
     }
-    if (GameObject* h = hero[0].get()) heroes.push_back(h);
+    if (GameObject* h = heroSpeaker(0)) heroes.push_back(h);
     std::vector<GameObject*> spots;
     for (auto it = echoTargets.rbegin(); it != echoTargets.rend(); ++it)
         if (it->get()) spots.push_back(it->get());
@@ -183,7 +189,7 @@ void GameRules::showCapsuleReminder(int playerId) {
         t->color = docTalkColor;
     }
     if (auto* f = bubble->getComponent<presentation::FollowHero>()) {
-        GameObject* h = hero[static_cast<size_t>(playerId)].get();
+        GameObject* h = heroSpeaker(playerId);
         f->target = h;
         if (h) {
             const Vec3 at = h->transform().position();

@@ -240,6 +240,8 @@ public:
     // Tells player p, at an exit that is still locked, that capsules are left (in the first
     // active bubble, or a new one), following that hero.
     void showCapsuleReminder(int playerId);
+    // What a bubble of hero p follows: its visible body (which walks between the cells).
+    platform::GameObject* heroSpeaker(int playerId) const;
 
     // --- set-up ---------------------------------------------------------------------------
     void InitPlayMode();

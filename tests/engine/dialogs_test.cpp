@@ -110,7 +110,8 @@ TEST(DialogAttachment, LinesMoveOnLoopByLoop) {
     ASSERT_EQ(r.dialogLines.size(), 4u);
     ASSERT_EQ(r.echoTargets.size(), 3u);
     EXPECT_EQ(r.dialogLines[1].talker, DialogTalker::Doc2);
-    GameObject* hero = r.hero[0].get();
+    GameObject* hero = r.heroSpeaker(0);
+    ASSERT_NE(hero, r.hero[0].get()) << "the bubble follows the walking body";
     GameObject* highestRightmost = r.echoTargets[2].get();  // rows upwards, left to right
     EXPECT_EQ(r.cellOf(highestRightmost->transform().position()), (Vec3Int{5, 12, 0}));
 
@@ -209,7 +210,7 @@ TEST(CapsuleReminder, ShownOnTheHeroAtALockedExit) {
         GameObject* bubble = r.dialogs->children().front();
         EXPECT_EQ(bubble->getComponentInChildren<platform::TextMesh>(true)->text,
                   StreamData::T(engine::CAPSULES_LEFT_KEY, "-"));
-        EXPECT_EQ(bubble->getComponent<presentation::FollowHero>()->target.get(), r.hero[0].get());
+        EXPECT_EQ(bubble->getComponent<presentation::FollowHero>()->target.get(), r.heroSpeaker(0));
         s.frames(5);
         EXPECT_TRUE(bubble->getComponent<presentation::SpeechBubble>()->body->activeSelf());
     }
