@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/stream_data.h"
+#include "engine/doc_m.h"
 #include "platform/render/camera.h"
 #include "platform/render/text_mesh.h"
 #include "play_scene.h"
@@ -83,8 +84,10 @@ struct DialogScene : PlayScene {
     // The level's lines go in once the first load has read the translations (which replaces
     // them), then the scene loads again with them.
     explicit DialogScene(const std::vector<std::string>& picture,
-                         const std::vector<std::string>& lines)
-        : PlayScene(picture, {}, [](level::LevelData& l) { l.id = "tests.dialogs"; }) {
+                         const std::vector<std::string>& lines,
+                         level::AsciiLevelOptions options = {})
+        : PlayScene(picture, std::move(options),
+                    [](level::LevelData& l) { l.id = "tests.dialogs"; }) {
         for (size_t i = 0; i < lines.size(); ++i)
             StreamData::translationDict["tests.dialogs0" + std::to_string(i)] = lines[i];
         engine.loadSceneNow(scenes::PLAY_SCENE);
@@ -143,6 +146,27 @@ TEST(DialogAttachment, LinesMoveOnLoopByLoop) {
     EXPECT_EQ(r.turnCount, 17);
     EXPECT_EQ(s.target(3), nullptr);
     EXPECT_EQ(s.target(0), s.echoOf(0));
+}
+
+// Doc M's lines follow his instances, newest first, from the start of the level.
+TEST(DialogAttachment, DocMLinesFollowTheNewestInstances) {
+    level::AsciiLevelOptions options;
+    options.docM = level::AsciiDocMRoute{
+        {{1, 3, 0}, {6, 3, 0}}, {level::Orientation::RIGHT, level::Orientation::RIGHT}, 0};
+    DialogScene s({"##########", "#M......##", "##########", "#S......E#", "##########"},
+                  {"doc2: Hi", "Hello", "doc2: Again"}, options);
+    GameRules& r = s.rules();
+    ASSERT_NE(r.docM.get(), nullptr);
+    auto instance = [&r](size_t creation) { return &r.docM->docs.at(creation)->gameObject(); };
+    ASSERT_EQ(r.docM->docs.size(), 1u);
+    EXPECT_EQ(s.target(0), instance(0));
+    EXPECT_EQ(s.target(1), nullptr);
+    EXPECT_EQ(s.target(2), nullptr);
+    for (int i = 0; i < 6; ++i) s.tap(Key::Right);
+    ASSERT_EQ(r.docM->docs.size(), 2u);
+    EXPECT_EQ(s.target(0), instance(1));
+    EXPECT_EQ(s.target(2), instance(0));
+    EXPECT_EQ(s.target(1), r.heroSpeaker(0));
 }
 
 TEST(DialogAttachment, TurnCountInTheLineAndTalkColours) {
