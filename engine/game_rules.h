@@ -115,7 +115,7 @@ public:
     std::array<std::shared_ptr<std::vector<level::Orientation>>, 2> orientations;
     level::Orientation initialOrientation = level::Orientation::DOWN;
     std::optional<level::LevelData> levelData;
-    std::vector<std::string> dialogTexts;  // the level's dialogue lines (none in the editor)
+    std::vector<std::string> dialogTexts;     // the level's dialogue lines (none in the editor)
     std::vector<DialogLineData> dialogLines;  // in dialogTexts order, with their bubbles
     // One spot per "echo" tile, rows upwards and each row left to right.
     std::vector<Ref<platform::GameObject>> echoTargets;

@@ -11,12 +11,12 @@
 #include "platform/engine.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/render/text_mesh.h"
 #include "presentation/driver_door.h"
 #include "presentation/driver_tpvfx.h"
 #include "presentation/follow_hero.h"
 #include "presentation/self_animated.h"
 #include "presentation/speech_bubble.h"
-#include "platform/render/text_mesh.h"
 #include "scenes/style.h"
 #include "scenes/walkers.h"
 
