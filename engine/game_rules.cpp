@@ -174,6 +174,7 @@ bool GameRules::releasedOverUndoButton() const {
 
 bool GameRules::Undo() {
     if (!undo_.undo(*this)) return false;
+    updateDialogTexts();
     engine().events().trigger(EventTurnUndone{turnCount});
     return true;
 }
@@ -229,7 +230,7 @@ void GameRules::RewindTime(float turnDuration) {
     for (int p = 0; p < playerCount; ++p) createClone(p);
     presentation::AudioScript::play(platform::Sound::loopEnd);
     InitAnimations(turnDuration);
-    // Dialog bubbles move on to their new targets here once dialogs exist.
+    updateDialogTexts();
 }
 
 void GameRules::DoChecks(std::optional<platform::Promise<void>>& checks) {
@@ -420,7 +421,7 @@ void GameRules::InitGame(GameObject& map) {
             at.setPosition({first.x, first.y, at.position().z});
         }
     }
-    // The dialog bubbles and the echo speech spots are set up here once dialogs exist.
+    setUpDialogs();
     started = true;
     undo_.clear();
     pickupFlights_.clear();

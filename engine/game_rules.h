@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dialogs.h"
 #include "engine/events.h"
 #include "engine/level/level_data.h"
 #include "engine/move.h"
@@ -38,6 +39,7 @@ class Material;
 namespace zelvane::presentation {
 class DriverLock;
 class JoystickUpdater;
+class FollowHero;
 }  // namespace zelvane::presentation
 namespace zelvane::progress {
 class PersistentDataHolder;
@@ -113,7 +115,10 @@ public:
     std::array<std::shared_ptr<std::vector<level::Orientation>>, 2> orientations;
     level::Orientation initialOrientation = level::Orientation::DOWN;
     std::optional<level::LevelData> levelData;
-    std::vector<std::string> dialogTexts;  // the level's dialogue lines (none in the editor)
+    std::vector<std::string> dialogTexts;     // the level's dialogue lines (none in the editor)
+    std::vector<DialogLineData> dialogLines;  // in dialogTexts order, with their bubbles
+    // One spot per "echo" tile, rows upwards and each row left to right.
+    std::vector<Ref<platform::GameObject>> echoTargets;
     // The player's progress record as read when the level started (which keys were earned).
     std::shared_ptr<const progress::PersistentDataHolder> progressRecord;
     std::array<Ref<platform::GameObject>, 2> startPosition, endPosition;
@@ -220,6 +225,23 @@ public:
     // `rule` is the lose rule that matched, kept in lastSpotter for the banner.
     void TriggerLose(PathFollower& spotter, SpotterInfo::Rule rule = SpotterInfo::Rule::None);
     void AnimateRecaps(std::vector<platform::GameObject*> recaps);
+
+    // --- dialogs --------------------------------------------------------------------------
+    // A bubble from the speech pool with the line's text in its talker's colour; empty
+    // without a pool.
+    Ref<presentation::FollowHero> createDialog(const DialogLineData& line);
+    // Parses dialogTexts into dialogLines with their bubbles, finds the echo spots, attaches.
+    void setUpDialogs();
+    // Attaches the lines to their walkers for the loops completed so far: Doc M's lines to
+    // his instances (newest first), the n-th hero line after n loop ends to the hero, each
+    // older one to the echo replaying the loop it was said in, echo lines to the echo spots.
+    // Hero lines of loops not (or no longer) completed are attached to nobody.
+    void updateDialogTexts();
+    // Tells player p, at an exit that is still locked, that capsules are left (in the first
+    // active bubble, or a new one), following that hero.
+    void showCapsuleReminder(int playerId);
+    // What a bubble of hero p follows: its visible body (which walks between the cells).
+    platform::GameObject* heroSpeaker(int playerId) const;
 
     // --- set-up ---------------------------------------------------------------------------
     void InitPlayMode();

@@ -395,6 +395,12 @@ void GameRules::CheckEndConditions(Vec3 heroPos, Vec3 heroPrevPos, int turnOffse
     const Vec3Int C = cellOf(heroPos), P = cellOf(heroPrevPos);
     checkLoseConditions(C, P, turnOffset);
     checkWinConditions(C, p);
+    // The exit's gate stops a hero while capsules are left, so a hero never stands on a locked
+    // exit: walking into it is what reaching it means then.
+    const Move* m = heroMove[static_cast<size_t>(p)].get();
+    if (!IsOver() && m && C == P && m->orientation != Orientation::NONE && remainingCollectibles() > 0 &&
+        cellOf(heroPos + level::stepOf(m->orientation)) == endGridPos[static_cast<size_t>(p)])
+        showCapsuleReminder(p);
 }
 
 void GameRules::checkLoseConditions(Vec3Int C, Vec3Int P, int offset) {
@@ -443,12 +449,7 @@ void GameRules::checkWinConditions(Vec3Int C, int p) {
         return;
     }
     if (C == endGridPos[i] && remainingCollectibles() > 0) {
-        if (dialogs)
-            for (GameObject* d : dialogs->children())
-                if (d->activeSelf()) {
-                    if (auto* t = d->getComponentInChildren<platform::TextMesh>()) t->text = "Il reste des capsules à collecter";
-                    break;
-                }
+        showCapsuleReminder(p);
         // The analytics event of a capsule left behind goes out here once analytics exist.
     }
 }
@@ -541,7 +542,7 @@ void GameRules::TriggerWin() {
     if (dialogs)
         for (GameObject* d : dialogs->children())
             if (d->activeSelf())
-                if (auto* t = d->getComponentInChildren<platform::TextMesh>()) t->fontSize = 40;
+                if (auto* t = d->getComponentInChildren<platform::TextMesh>(true)) t->fontSize = 40;
 }
 
 void GameRules::AnimateRecaps(std::vector<GameObject*> recaps) {

@@ -447,6 +447,10 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     rules.pause = &pause;
     rules.driverLock = &lock;
     rules.clones = {&clones, &clones2};
+    rules.dialogs = &engine.createObject("Dialogs");
+    rules.docTalkColor = style::DOC_TALK;
+    rules.doc2TalkColor = style::DOC2_TALK;
+    rules.echoTalkColor = style::ECHO_TALK;
     rules.joystickUpdater = {&pad1, &pad2};
     rules.commandLineLevel = settings.commandLineLevel;
     auto& finalLevel = rulesObject.addComponent<engine::FinalLevelMode>();

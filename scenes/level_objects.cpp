@@ -11,9 +11,12 @@
 #include "platform/engine.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/render/text_mesh.h"
 #include "presentation/driver_door.h"
 #include "presentation/driver_tpvfx.h"
+#include "presentation/follow_hero.h"
 #include "presentation/self_animated.h"
+#include "presentation/speech_bubble.h"
 #include "scenes/style.h"
 #include "scenes/walkers.h"
 
@@ -145,6 +148,21 @@ void registerActorTemplates(Engine& engine) {
         root.setTag("DocMEntity");
         buildWalkerBody(root, "docm", true);
     });
+    // A speech bubble: the root follows its walker; its body (picture and text) is laid out
+    // above it and kept on screen.
+    engine.registerTemplate("SpeechBubble", [](GameObject& root) {
+        auto& bubble = root.addComponent<presentation::SpeechBubble>();
+        bubble.follower = &root.addComponent<presentation::FollowHero>();
+        GameObject& body = part(root, "body");
+        bubble.body = &body;
+        bubble.picture = &addSprite(body, "ui/speech_bubble.svg", style::ORDER_BUBBLE);
+        auto& text = part(body, "text").addComponent<platform::TextMesh>();
+        text.characterSize = 0.3f;
+        text.wrapWidth = presentation::SpeechBubble::WRAP_WIDTH;
+        text.sortingOrder = style::ORDER_BUBBLE + 1;
+        bubble.label = &text;
+        body.setActive(false);
+    });
     engine.registerTemplate("TeleportEffect", [](GameObject& root) {
         auto& beam = root.addComponent<platform::LineRenderer>();
         beam.positions = {{}, {}};
@@ -171,6 +189,7 @@ void assignLevelObjectTemplates(level::SceneAssets& a) {
     a.heroTwoEchoTemplate = "Echo2";
     a.docMInstanceTemplate = "DocMEntity";
     a.teleportEffectTemplate = "TeleportEffect";
+    a.speechBubbleTemplate = "SpeechBubble";
     a.start2Color = style::START2_TINT;
 }
 

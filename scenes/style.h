@@ -17,6 +17,7 @@ inline constexpr int ORDER_PICKUP = 5;  // capsules and keys
 inline constexpr int ORDER_WALKER = 10;
 inline constexpr int ORDER_DOOR = 12;
 inline constexpr int ORDER_EFFECT = 20;
+inline constexpr int ORDER_BUBBLE = 30;  // speech bubbles, over every walker and effect
 inline constexpr int ORDER_FADE = 1000;
 
 inline constexpr Color BACKGROUND{0.024f, 0.035f, 0.071f, 1};  // deep blue-black
@@ -25,6 +26,10 @@ inline constexpr Color START2_TINT{0.35f, 0.95f, 0.82f, 1};      // teal, hero t
 inline constexpr Color PLATE_IDLE{1.0f, 0.42f, 0.45f, 1};        // a door trigger at rest
 inline constexpr Color PLATE_ACTIVE{0.45f, 1.0f, 0.62f, 1};      // held by a walker
 inline constexpr Color TEXT{0.86f, 0.91f, 1.0f, 1};
+// Speech bubble texts (on the bubble's pale body): the hero, Doc M, the echoes.
+inline constexpr Color DOC_TALK{0.12f, 0.16f, 0.27f, 1};
+inline constexpr Color DOC2_TALK{0.55f, 0.2f, 0.05f, 1};
+inline constexpr Color ECHO_TALK{0.1f, 0.38f, 0.55f, 1};
 inline constexpr Color TEXT_DIM{0.55f, 0.63f, 0.8f, 1};
 inline constexpr Color PAD_ONE{1.0f, 0.72f, 0.4f, 0.9f};   // hero one's pad, warm
 inline constexpr Color PAD_TWO{0.35f, 0.92f, 0.8f, 0.9f};  // hero two's pad, teal

@@ -533,12 +533,13 @@ TEXTS = {
 # Doc M. "{0}" is the player's lifetime turn count.
 LINES = {
     "debut": [
-        ("Wait... is that me, back at the start?", "Attendez... c'est moi, là-bas, au départ\u00a0?"),
+        ("Wait... is that me, back at the start? An echo of me?",
+         "Attendez... c'est moi, là-bas, au départ\u00a0? Un écho de moi\u00a0?"),
         ("echo: Keep going. Never turn back.", "echo: Continue. Ne te retourne jamais."),
     ],
     "01_loop02": [
-        ("A crate between us won't stop my echo from seeing me.",
-         "Une caisse entre nous n'empêchera pas mon écho de me voir."),
+        ("A crate won't stop my echo from seeing me. That key is a bonus, if I can reach it.",
+         "Une caisse n'empêchera pas mon écho de me voir. Cette clé est un bonus, si je l'atteins."),
         ("echo: Over the crates, we see everything.",
          "echo: Par-dessus les caisses, nous voyons tout."),
     ],

@@ -90,8 +90,8 @@ LINES = {
     "0601": [
         ("doc2: Up, down, up, down. Someone has to keep an eye on this shaft.",
          "doc2: En haut, en bas, en haut, en bas. Il faut bien surveiller ce puits."),
-        ("If he sees me, the loop breaks. I'll wait for his back.",
-         "S'il me voit, la boucle casse. J'attendrai qu'il me tourne le dos."),
+        ("If Doc M sees me, the loop breaks. I'll wait for his back.",
+         "Si Doc M me voit, la boucle casse. J'attendrai qu'il me tourne le dos."),
     ],
     "0602": [
         ("doc2: I shall stand right here, on this little plate. For science.",
