@@ -504,7 +504,9 @@ struct App::Impl {
         const engine::Move* hero = r.heroMove[0].get();
         if (hero == nullptr) return;
         const platform::Vec3Int c = r.cellOf(hero->EndPosition());
-        const bool ready = r.Started() && readyForInput(*hero, engine.clock().now());
+        // Not while a chapter introduction or the in-level menu takes the keys.
+        const bool blocked = r.menuOpen && r.menuOpen();
+        const bool ready = r.Started() && !blocked && readyForInput(*hero, engine.clock().now());
         const int outcome = r.IsWon() ? 1 : (r.IsLost() ? -1 : 0);
         zelvaneReportPlay(r.levelData ? r.levelData->id.c_str() : "", r.turnCount, c.x, c.y, ready,
                           outcome);

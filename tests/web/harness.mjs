@@ -133,17 +133,21 @@ export async function swipe(page, from, to, steps = 4) {
 }
 
 // From the menu, as a player does with the keyboard: Enter chooses the current mode (story on
-// a fresh device), Enter again its first unsolved level. Resolves to the id of the level that
-// opens, once its hero takes moves.
+// a fresh device), Enter again its first unsolved level; a chapter's introduction in front of
+// it is read through with Enter. Resolves to the id of the level that opens, once its hero
+// takes moves.
 export async function openNextLevel(page) {
   await page.evaluate(() => { window.zelvane.level = undefined; });
   await page.keyboard.press('Enter');
   await waitForFrames(page, 5);
   await page.keyboard.press('Enter');
-  await page.waitForFunction(() => window.zelvane.level && window.zelvane.ready, null, {
-    timeout: 60000,
-    polling: 50,
-  });
+  await page.waitForFunction(() => window.zelvane.level, null, { timeout: 60000, polling: 50 });
+  for (let i = 0; i < 40; ++i) {
+    await waitForFrames(page, 10);
+    if (await page.evaluate(() => window.zelvane.ready)) break;
+    await page.keyboard.press('Enter');  // the introduction's next line, then its close
+  }
+  await page.waitForFunction(() => window.zelvane.ready, null, { timeout: 60000, polling: 50 });
   return page.evaluate(() => window.zelvane.level);
 }
 
