@@ -24,6 +24,8 @@ constexpr int STALL_FRAMES = 600;
 // A level that has not started after this many frames never will (it failed to set up).
 constexpr int START_FRAMES = 1200;
 
+}  // namespace
+
 Key keyFor(char move, int hero, int heroes) {
     if (heroes < 2 || hero == 1) {
         switch (move) {
@@ -52,8 +54,6 @@ Key keyFor(char move, int hero, int heroes) {
             return Key::Space;
     }
 }
-
-}  // namespace
 
 bool readyForInput(const engine::Move& m, double now) {
     if (m.freeze) return false;

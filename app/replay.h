@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "app/options.h"
+#include "platform/input.h"
 #include "platform/object.h"
 
 namespace zelvane::platform {
@@ -36,6 +37,10 @@ inline constexpr int EXIT_NOT_STORED = EXIT_IO_ERROR;
 // The move string without spaces, or nothing when it holds other characters (`error` says
 // which).
 std::optional<std::string> parseMoves(std::string_view text, std::string& error);
+// The key that a move letter (U, R, D, L; anything else: a wait) presses for hero `hero` (0 or
+// 1) of a level played by `heroes` heroes: the arrows and Space alone, WASD and Space for hero
+// one and the arrows and Return for hero two together.
+platform::Key keyFor(char move, int hero, int heroes);
 
 // Whether a hero takes a move pressed at time `now`: not frozen, its last turn over.
 bool readyForInput(const engine::Move& m, double now);

@@ -355,28 +355,13 @@ INSTANTIATE_TEST_SUITE_P(Rules, RulesScenario, ::testing::ValuesIn(SCENARIOS),
 
 // --- stepping through turns -----------------------------------------------------------------
 
-Key keyOf(char move) {
-    switch (move) {
-        case 'U':
-            return Key::Up;
-        case 'R':
-            return Key::Right;
-        case 'D':
-            return Key::Down;
-        case 'L':
-            return Key::Left;
-        default:
-            return Key::Space;
-    }
-}
-
 // Presses the move's key until its turn starts, then releases it; the turn is left running.
 void startTurn(PlayScene& s, char move) {
     const int before = s.rules().turnCount;
-    s.input().keyDown(keyOf(move));
+    s.input().keyDown(app::keyFor(move, 0, 1));
     ASSERT_TRUE(s.until([&] { return s.rules().turnCount > before; }, 120))
         << "no turn for " << move;
-    s.input().keyUp(keyOf(move));
+    s.input().keyUp(app::keyFor(move, 0, 1));
 }
 
 // Frames until the running turn has played `fraction` of its length.

@@ -139,21 +139,6 @@ void pressUndo(PlayScene& s, Key k = Key::Z) {
     s.frame();
 }
 
-Key keyOf(char m) {
-    switch (m) {
-        case 'U':
-            return Key::Up;
-        case 'R':
-            return Key::Right;
-        case 'D':
-            return Key::Down;
-        case 'L':
-            return Key::Left;
-        default:
-            return Key::Space;
-    }
-}
-
 TEST(UndoPosition, EveryUndoGivesBackThePositionPlayedOnTheWay) {
     AsciiLevelOptions options;
     options.docM =
@@ -162,7 +147,7 @@ TEST(UndoPosition, EveryUndoGivesBackThePositionPlayedOnTheWay) {
     std::vector<std::string> played{engine::describePosition(s.rules())};
     bool doorOpened = false, doorHeld = false, lost = false;
     for (char m : std::string("UDRRRRURWWWWWW")) {
-        if (s.tap(keyOf(m)) != 1) break;
+        if (s.tap(app::keyFor(m, 0, 1)) != 1) break;
         const std::string now = engine::describePosition(s.rules());
         doorOpened = doorOpened || now.find(" open ") != std::string::npos;
         doorHeld = doorHeld || now.find(" holding ") != std::string::npos;
@@ -196,14 +181,14 @@ TEST(UndoPosition, EveryUndoGivesBackThePositionPlayedOnTheWay) {
 
     // Played again from the start, the same moves give the same positions.
     for (size_t t = 1; t < played.size(); ++t) {
-        ASSERT_EQ(s.tap(keyOf(std::string("UDRRRRURWWWWWW")[t - 1])), 1);
+        ASSERT_EQ(s.tap(app::keyFor(std::string("UDRRRRURWWWWWW")[t - 1], 0, 1)), 1);
         ASSERT_EQ(engine::describePosition(s.rules()), played[t]) << "turn " << t << " again";
     }
 }
 
 TEST(UndoPosition, AfterALossTheBannerGoesAndTheHeroPlaysOn) {
     PlayScene s(ROOM);
-    for (char m : std::string("RWWWWL")) s.tap(keyOf(m));
+    for (char m : std::string("RWWWWL")) s.tap(app::keyFor(m, 0, 1));
     ASSERT_TRUE(s.rules().IsLost());
     pressUndo(s);
     EXPECT_FALSE(s.rules().IsLost());
@@ -250,7 +235,7 @@ TEST(UndoInput, TheOnScreenButtonTakesATurnBackAndIsDimmedWithoutOne) {
 
 TEST(UndoInput, AClickOnTheButtonAfterALossTakesItBackAndRestartsNothing) {
     PlayScene s(ROOM);
-    for (char m : std::string("RWWWWL")) s.tap(keyOf(m));
+    for (char m : std::string("RWWWWL")) s.tap(app::keyFor(m, 0, 1));
     ASSERT_TRUE(s.rules().IsLost());
     s.frames(120);  // past the restart's cooldown: any other click would restart
     const platform::Ref<engine::GameRules> before(&s.rules());
