@@ -141,6 +141,13 @@ bool Store::promotePendingDevice(const PendingDevice& pending, const std::string
                             {pending.id});
         if (rows.empty()) return;
         if (t.execute("DELETE FROM pending_devices WHERE id = ?", {pending.id}) != 1) return;
+        // One session per device and account: an authorisation again replaces the old one.
+        t.execute(
+            "DELETE FROM tokens WHERE session_id IN (SELECT id FROM sessions WHERE "
+            "account_id = ? AND device_id = ?)",
+            {pending.accountId, deviceId});
+        t.execute("DELETE FROM sessions WHERE account_id = ? AND device_id = ?",
+                  {pending.accountId, deviceId});
         std::string session = newId();
         t.execute(
             "INSERT INTO sessions (id, account_id, device_id, description, created_at, "

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -107,6 +109,64 @@ private:
     std::vector<std::string> lines_;
     std::unique_ptr<Log> log_;
     std::unique_ptr<Service> service_;
+};
+
+// The program zelvane-service as a child process on a free loopback port, plain HTTP; stopped
+// with SIGTERM when the object ends.
+class ServiceProcess {
+public:
+    // Starts `program` with `args` (settings and a command) after the loopback settings, and
+    // waits for its "listening on port N" line. Throws when it does not start.
+    ServiceProcess(const std::string& program, std::vector<std::string> args) {
+        int out[2];
+        if (pipe(out) != 0) throw std::runtime_error("no pipe");
+        std::vector<std::string> argv = {program, "--listen",     "127.0.0.1", "--port",
+                                         "0",     "--plain-http", "on"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            close(out[1]);
+            std::vector<char*> raw;
+            for (auto& a : argv) raw.push_back(a.data());
+            raw.push_back(nullptr);
+            execv(program.c_str(), raw.data());
+            _exit(127);
+        }
+        close(out[1]);
+        std::string line;
+        char c = 0;
+        while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+        close(out[0]);
+        std::smatch m;
+        if (!std::regex_search(line, m, std::regex("listening on port ([0-9]+)"))) {
+            stop();
+            throw std::runtime_error("zelvane-service did not start: " + line);
+        }
+        port_ = std::stoi(m[1].str());
+    }
+    ~ServiceProcess() { stop(); }
+    ServiceProcess(const ServiceProcess&) = delete;
+    ServiceProcess& operator=(const ServiceProcess&) = delete;
+
+    int port() const { return port_; }
+    httplib::Client client() const { return httplib::Client("127.0.0.1", port_); }
+    // Sends SIGTERM and returns the exit status (-1 when it did not exit normally).
+    int stop() {
+        if (pid_ <= 0) return status_;
+        kill(pid_, SIGTERM);
+        int st = 0;
+        waitpid(pid_, &st, 0);
+        pid_ = 0;
+        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        return status_;
+    }
+
+private:
+    pid_t pid_ = 0;
+    int port_ = 0;
+    int status_ = -1;
 };
 
 }  // namespace zelvane::service::testing

@@ -2,9 +2,11 @@
 // client, once on SQLite and once on a PostgreSQL started by the test.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <pqxx/pqxx>
 #include <regex>
+#include <thread>
 
 #include "service/crypto.h"
 #include "service/record_merge.h"
@@ -426,6 +428,87 @@ TEST_P(ServiceExchanges, BrowsersGetCredentialsOnlyFromAllowedOrigins) {
     EXPECT_EQ(r->status, 204);
     EXPECT_EQ(r->get_header_value("Access-Control-Allow-Origin"), "https://play.example.com");
     EXPECT_NE(r->get_header_value("Access-Control-Allow-Methods").find("PUT"), std::string::npos);
+}
+
+TEST_P(ServiceExchanges, ProcessesSharingOneStoreServeAnyRequestAndLoseNoUpload) {
+    auto a = start();
+    Settings shared;
+    shared.database = a->service().settings().database;
+    auto b = std::make_unique<ServiceHarness>(shared);
+    Device d{"fay@example.com", "shared-device"};
+    ASSERT_NO_FATAL_FAILURE(authorise(*a, d));
+    // The token from one process works on the other, and each answer rotates it.
+    auto r = b->client().Get("/data", tokenCookie(d));
+    ASSERT_EQ(r->status, 200) << r->body;
+    d.token = nextToken(r);
+
+    // Uploads that cross, each with a key of its own, half on each process: all keys stay.
+    const int uploads = 8;
+    std::vector<std::thread> threads;
+    std::atomic<int> ok{0};
+    for (int i = 0; i < uploads; ++i)
+        threads.emplace_back([&, i] {
+            auto c = (i % 2 ? a : b)->client();
+            Json body{
+                {"data",
+                 {{"score", {{"l" + std::to_string(i), 20 - i}}},
+                  {"acquiredKeys",
+                   {{"k" + std::to_string(i),
+                     {{"date", "2025-01-01T00:00:00+00:00"}, {"device", d.id}, {"amount", 1}}}}},
+                  {"globalTurnCount", i * 10}}}};
+            auto res = c.Post("/data", tokenCookie(d), body.dump(), "application/json");
+            if (res && res->status == 200) ++ok;
+        });
+    for (auto& t : threads) t.join();
+    ASSERT_EQ(ok, uploads);
+    r = a->client().Get("/data", tokenCookie(d));
+    ASSERT_EQ(r->status, 200);
+    Json data = Json::parse(r->body)["data"];
+    for (int i = 0; i < uploads; ++i) {
+        EXPECT_TRUE(data["acquiredKeys"].contains("k" + std::to_string(i))) << i;
+        EXPECT_EQ(data["score"]["l" + std::to_string(i)], 20 - i);
+    }
+    EXPECT_EQ(data["globalTurnCount"], (uploads - 1) * 10);
+}
+
+TEST_P(ServiceExchanges, UnknownPathsAndOversizedBodiesGetErrorRecords) {
+    Settings s;
+    s.maxBody = 4096;
+    auto h = start(s);
+    auto c = h->client();
+    auto r = c.Get("/nothing");
+    EXPECT_EQ(r->status, 404);
+    EXPECT_EQ(errorKey(r), "ui.error.notFound");
+    Device d{"gus@example.com", "dev"};
+    ASSERT_NO_FATAL_FAILURE(authorise(*h, d));
+    r = c.Post("/data", tokenCookie(d), std::string(8192, ' '), "application/json");
+    EXPECT_EQ(r->status, 413);
+    EXPECT_EQ(errorKey(r), "ui.error.tooLarge");
+}
+
+TEST(ServiceProgram, ServesUntilTerminatedWithTheCodesItsCommandsSet) {
+    char pattern[] = "/tmp/zelvane-program-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    std::string db = std::string("sqlite:") + pattern + "/store.db";
+    std::string cmd = std::string(ZELVANE_SERVICE_BIN) + " --database " + db +
+                      " key-code set AUTUMN 6 && " + ZELVANE_SERVICE_BIN + " --database " + db +
+                      " key-code list | grep -qx 'AUTUMN 6'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_NE(std::system((std::string(ZELVANE_SERVICE_BIN) + " --port nine 2>/dev/null").c_str()),
+              0);
+    {
+        testing::ServiceProcess p(ZELVANE_SERVICE_BIN,
+                                  {"--database", db, "--log-file", std::string(pattern) + "/log"});
+        auto r = p.client().Get("/keyCheck?key=AUTUMN");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(Json::parse(r->body)["amount"], 6);
+        EXPECT_EQ(p.stop(), 0);
+    }
+    std::ifstream log(std::string(pattern) + "/log");
+    std::string text((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(text.find("GET /keyCheck 200"), std::string::npos) << text;
+    EXPECT_EQ(text.find("AUTUMN"), std::string::npos) << "codes stay out of the log";
+    std::filesystem::remove_all(pattern);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ServiceExchanges, ::testing::Values("sqlite", "postgresql"),
