@@ -75,6 +75,8 @@ int main(int argc, char** argv) {
             std::cerr << "zelvane-service: unknown command '" << cmd[0] << "' (see --help)\n";
             return 2;
         }
+        // A client gone in the middle of a TLS write must not end the process.
+        signal(SIGPIPE, SIG_IGN);
         // The signals are taken by a thread of ours, which stops the server cleanly.
         sigset_t signals;
         sigemptyset(&signals);

@@ -29,6 +29,7 @@ const char* const SCHEMA[] = {
     "CREATE TABLE IF NOT EXISTS rate_events (kind TEXT NOT NULL, subject TEXT NOT NULL, "
     "at BIGINT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS rate_events_subject ON rate_events (kind, subject, at)",
+    "CREATE INDEX IF NOT EXISTS rate_events_at ON rate_events (at)",
     "CREATE TABLE IF NOT EXISTS key_codes (code TEXT PRIMARY KEY, amount INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS tracking (id TEXT PRIMARY KEY, received_at BIGINT NOT NULL, "
     "method TEXT NOT NULL, query TEXT NOT NULL)",
@@ -248,8 +249,8 @@ int Store::countEvent(const std::string& kind, const std::string& subject, int64
                       int64_t since) {
     int count = 0;
     db_->transaction([&](SqlTransaction& t) {
-        t.execute("DELETE FROM rate_events WHERE kind = ? AND subject = ? AND at < ?",
-                  {kind, subject, since});
+        // Events older than the window count for nobody any more, whoever they were for.
+        t.execute("DELETE FROM rate_events WHERE kind = ? AND at < ?", {kind, since});
         t.execute("INSERT INTO rate_events (kind, subject, at) VALUES (?, ?, ?)",
                   {kind, subject, now});
         auto rows = t.query("SELECT COUNT(*) FROM rate_events WHERE kind = ? AND subject = ?",

@@ -123,6 +123,7 @@ TEST_P(ServiceExchanges, DeviceIsAuthorisedByTheEmailLinkAndItsTokenRotates) {
     EXPECT_EQ(r->status, 200);
     EXPECT_NE(r->body.find("Desk &lt;b&gt;"), std::string::npos);
     EXPECT_EQ(c.Get("/data", tokenCookie(d))->status, 401);
+    EXPECT_EQ(c.Get(("/auth/confirm?code=" + std::string(64, '0')).c_str())->status, 404);
     ASSERT_TRUE(h->acceptLastDevice());
 
     r = c.Get("/data", tokenCookie(d));
@@ -358,6 +359,7 @@ TEST_P(ServiceExchanges, AuthorisationRequestsAreLimitedPerAddressAndPerEmail) {
     Settings s;
     s.authPerAddress = 3;
     s.authPerEmail = 2;
+    s.keyChecksPerAddress = 5;
     s.trustedProxies = {"127.0.0.1"};
     auto h = start(s);
     auto c = h->client();
@@ -382,6 +384,12 @@ TEST_P(ServiceExchanges, AuthorisationRequestsAreLimitedPerAddressAndPerEmail) {
     EXPECT_EQ(errorKey(r), "ui.error.tooManyRequests");
     h->advance(s.rateWindow + 1);
     EXPECT_EQ(ask("d@example.com", "198.51.100.1"), 200) << "the window moves on";
+    // Reward codes cannot be guessed at speed either.
+    for (int i = 0; i < s.keyChecksPerAddress; ++i)
+        ASSERT_EQ(c.Get("/keyCheck?key=GUESS", {{"X-Forwarded-For", "198.51.100.50"}})->status,
+                  200);
+    EXPECT_EQ(c.Get("/keyCheck?key=GUESS", {{"X-Forwarded-For", "198.51.100.50"}})->status, 429);
+    EXPECT_EQ(c.Get("/keyCheck?key=GUESS", {{"X-Forwarded-For", "198.51.100.51"}})->status, 200);
     // Malformed requests are refused before anything is stored.
     struct Case {
         std::string cookie, body;
