@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -26,7 +27,6 @@ struct Service::Auth {
 namespace {
 
 const int64_t WEEKLY_ORIGIN = 1573430400;  // 2019-11-11 00:00:00 UTC, a Monday
-const int64_t WEEK = 7 * 24 * 3600;
 // The game dates weeks in the player's local time: up to 14 hours from UTC.
 const int64_t ZONE_SLACK = 14 * 3600;
 
