@@ -198,6 +198,12 @@ int Service::start() {
     if (port_ <= 0)
         throw std::runtime_error("cannot listen on " + settings_.listen + ":" +
                                  std::to_string(settings_.port));
+    if (settings_.publicUrl.empty() && settings_.listen != "127.0.0.1" &&
+        settings_.listen != "localhost" && settings_.listen != "::1")
+        log_.warning(
+            "no --public-url: the confirmation links name {}:{}, which players may "
+            "not reach",
+            settings_.listen, port_);
     if (settings_.publicUrl.empty())
         settings_.publicUrl = std::string(settings_.tlsCert.empty() ? "http" : "https") + "://" +
                               settings_.listen + ":" + std::to_string(port_);

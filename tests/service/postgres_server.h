@@ -52,7 +52,6 @@ public:
             }
             run = std::string("runuser -u ") + user + " -- ";
         }
-        port_ = freePort();
         std::string data = (dir_ / "data").string();
         std::string init = run + (*bin / "initdb").string() + " -A trust -U zelvane -N -D " + data +
                            " >" + (dir_ / "initdb.log").string() + " 2>&1";
@@ -62,16 +61,20 @@ public:
         }
         stop_ =
             run + (*bin / "pg_ctl").string() + " -D " + data + " -m immediate stop >/dev/null 2>&1";
-        std::string start = run + (*bin / "pg_ctl").string() + " -D " + data + " -w -t 60 -l " +
-                            (dir_ / "server.log").string() + " -o \"-p " + std::to_string(port_) +
-                            " -k " + dir_.string() +
-                            " -c listen_addresses=127.0.0.1 -c fsync=off\" start >/dev/null 2>&1";
-        if (std::system(start.c_str()) != 0) {
+        // Another test may take the free port first: try a few.
+        for (int attempt = 0; attempt < 3 && !ok_; ++attempt) {
+            port_ = freePort();
+            std::string start =
+                run + (*bin / "pg_ctl").string() + " -D " + data + " -w -t 60 -l " +
+                (dir_ / "server.log").string() + " -o \"-p " + std::to_string(port_) + " -k " +
+                dir_.string() +
+                " -c listen_addresses=127.0.0.1 -c fsync=off\" start >/dev/null 2>&1";
+            ok_ = std::system(start.c_str()) == 0;
+        }
+        if (!ok_) {
             error_ = "pg_ctl start failed: see " + (dir_ / "server.log").string();
             stop_.clear();
-            return;
         }
-        ok_ = true;
     }
     ~PostgresServer() {
         if (!stop_.empty()) (void)std::system(stop_.c_str());
