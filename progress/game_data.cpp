@@ -698,6 +698,10 @@ std::int32_t GameData::localOffset(std::int64_t unixMicros) {
     return timeZone ? timeZone(unixMicros) : DateTime::localOffsetMinutes(unixMicros);
 }
 
+DateTime GameData::localTime(const DateTime& date) {
+    return DateTime{date.unixMicros, localOffset(date.unixMicros)};
+}
+
 DateTime GameData::now() {
     const DateTime t = wallClock ? wallClock() : DateTime::now();
     return DateTime{t.unixMicros, localOffset(t.unixMicros)};

@@ -264,6 +264,8 @@ public:
 
     // Now, in local time (wallClock, timeZone).
     static DateTime now();
+    // The same moment on the local clock (timeZone).
+    static DateTime localTime(const DateTime& date);
     // A transaction of `keyCount` keys dated now by this device.
     static KeyTransaction newTransaction(std::int32_t keyCount);
     // Earns the keys of a source once: a level id whose level holds keys is worth 1; any other
