@@ -28,7 +28,6 @@
 
 #include "content/game_mode.h"
 #include "content/localisation.h"
-#include "content/stream_data.h"
 #include "engine/level/level_data.h"
 #include "platform/math.h"
 #include "platform/promise.h"
@@ -37,6 +36,9 @@
 
 namespace zelvane::platform {
 class Engine;
+}
+namespace zelvane::content {
+struct StreamDataIndex;
 }
 
 namespace zelvane::progress {
