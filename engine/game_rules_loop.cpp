@@ -522,11 +522,26 @@ void GameRules::TriggerWin() {
                 if (stored.isPending()) stored.resolve();
             });
     } else if (levelData) {
-        // Keys taken in this level are credited before its result once keys exist.
-        // Modes without a best level (demo) refuse the result: nothing of it is stored.
+        // A key taken is credited before the result, once per level: the refusal of a later
+        // win ("keys.error.alreadyOwn") is expected and only logged. The editor's levels earn
+        // none. Modes without a best level (demo) refuse the result: nothing of it is stored.
         Ref<GameRules> self(this);
-        GameData::endLevel(GameData::getCurrentMode(), GameData::currentLevel + 1, levelData->id,
-                           turnCount)
+        const progress::GameMode mode = GameData::getCurrentMode();
+        const std::string id = levelData->id;
+        const int turns = turnCount;
+        platform::Promise<void> keys = platform::Promise<void>::resolved();
+        if (keysTaken_ > 0 && mode != progress::GameMode::editor)
+            keys = GameData::earnKeys(id)
+                       .then([id](const progress::KeyTransaction& t) {
+                           platform::log::info("Earned {} key(s) of {}", t.amount, id);
+                       })
+                       .catchError([id](const platform::Error& e) {
+                           platform::log::info("The key of {} is not credited: {}", id,
+                                               platform::errorMessage(e));
+                       });
+        keys.then([mode, id, turns] {
+                return GameData::endLevel(mode, GameData::currentLevel + 1, id, turns);
+            })
             .then([self](const progress::LevelResult& result) {
                 if (self) self->storedResult = result;
             })

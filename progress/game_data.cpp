@@ -1,11 +1,14 @@
-// GameData: the progress store, the settings, progression and scores.
+// GameData: the progress store, the settings, progression and scores, keys and the weekly
+// reward calendar.
 #include "progress/game_data.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 
 #include "content/stream_data.h"
 #include "platform/credentials.h"
@@ -110,7 +113,7 @@ bool isStoreFailure(const platform::Error& e) {
 DateTime GameData::startDate() {
     static const DateTime origin =
         DateTime::parse("2019-11-11 00:00:00 +00:00").value_or(DateTime{});
-    return origin.toLocal();
+    return DateTime{origin.unixMicros, localOffset(origin.unixMicros)};
 }
 
 std::string GameData::storeProblemText(StoreProblem problem) {
@@ -636,6 +639,193 @@ Promise<void> GameData::incGlobalTurnCount(HolderPtr dataHolder, int count) {
 
 Promise<int> GameData::getGlobalTurnCount() {
     return Get(true).then([](const HolderPtr& holder) { return dataOf(holder).globalTurnCount; });
+}
+
+}  // namespace zelvane::progress
+
+// --- keys and weekly rewards ---------------------------------------------------------------------
+
+namespace zelvane::progress {
+
+namespace {
+
+constexpr std::int64_t MICROS_PER_DAY = 86'400LL * 1'000'000;
+
+// The translation of `key` with "{0}" replaced by `value`.
+std::string translated(const char* key, std::string_view fallback, const std::string& value = {}) {
+    std::string text = StreamData::T(key, fallback);
+    for (size_t at = text.find("{0}"); at != std::string::npos;
+         at = text.find("{0}", at + value.size()))
+        text.replace(at, 3, value);
+    return text;
+}
+
+std::int32_t sumOf(const std::map<std::string, KeyTransaction>& transactions) {
+    std::int64_t sum = 0;
+    for (const auto& [source, t] : transactions) sum += t.amount;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+// The record written, with or without an account: the upload is not what keys wait for.
+Promise<void> storeKeys(const HolderPtr& record) {
+    Promise<void> done;
+    GameData::Persist(record, true)
+        .then([done](const HolderPtr&) mutable { done.resolve(); })
+        .catchError([done](const platform::Error& e) mutable {
+            try {
+                std::rethrow_exception(e);
+            } catch (const NotSentToServer&) {
+                done.resolve();  // stored on this device
+            } catch (...) {
+                done.reject(e);
+            }
+        });
+    return done;
+}
+
+// A new identifier for this device: 32 hexadecimal digits from the system's random source.
+std::string newDeviceId() {
+    std::random_device source;
+    std::string id;
+    for (int i = 0; i < 4; ++i) id += fmt::format("{:08x}", static_cast<std::uint32_t>(source()));
+    return id;
+}
+
+}  // namespace
+
+std::int32_t GameData::localOffset(std::int64_t unixMicros) {
+    return timeZone ? timeZone(unixMicros) : DateTime::localOffsetMinutes(unixMicros);
+}
+
+DateTime GameData::localTime(const DateTime& date) {
+    return DateTime{date.unixMicros, localOffset(date.unixMicros)};
+}
+
+DateTime GameData::now() {
+    const DateTime t = wallClock ? wallClock() : DateTime::now();
+    return DateTime{t.unixMicros, localOffset(t.unixMicros)};
+}
+
+KeyTransaction GameData::newTransaction(std::int32_t keyCount) {
+    std::string device;
+    if (deviceIdentifier) {
+        device = deviceIdentifier();
+    } else {
+        // Made once and kept with the record (written by the record's own flush).
+        device = Preferences::getString(DEVICE_ID, "");
+        if (device.empty()) {
+            device = newDeviceId();
+            Preferences::setString(DEVICE_ID, device);
+        }
+    }
+    KeyTransaction t = KeyTransaction::create(keyCount, std::move(device));
+    t.date = now();
+    return t;
+}
+
+Promise<KeyTransaction> GameData::earnKeys(const std::string& source) {
+    return Get(true).then([source](const HolderPtr& record) {
+        if (dataOf(record).acquiredKeys.count(source) != 0)
+            return Promise<KeyTransaction>::rejected(
+                translated(ALREADY_OWN_KEY, "You already have these keys."));
+        if (source.empty())
+            return Promise<KeyTransaction>::rejected(
+                translated(EMPTY_CODE_KEY, "Type a code first."));
+        return StreamData::GetIndex().then([record, source](const content::StreamDataIndex& index) {
+            return earnKeys(record, index, source);
+        });
+    });
+}
+
+Promise<KeyTransaction> GameData::earnKeys(HolderPtr record, const content::StreamDataIndex& index,
+                                           const std::string& keyId) {
+    // The index has loaded every level it lists; one that could not be read holds no key.
+    for (const std::string& path : index.levels) {
+        const auto it = StreamData::Levels.find(path);
+        if (it != StreamData::Levels.end() && it->second.id == keyId && !it->second.keys.empty())
+            return DoEarnKeys(record, keyId, 1);
+    }
+    if (!keyCheckHook)
+        return Promise<KeyTransaction>::rejected(translated(
+            NO_KEY_SERVICE_KEY, "Reward codes cannot be checked in this version of the game."));
+    return keyCheckHook(keyId).then([record, keyId](int amount) {
+        if (amount <= 0)
+            return Promise<KeyTransaction>::rejected(
+                translated("keys.error.", "This code cannot be used."));
+        return DoEarnKeys(record, keyId, amount);
+    });
+}
+
+Promise<KeyTransaction> GameData::DoEarnKeys(HolderPtr record, const std::string& keyId,
+                                             int amount) {
+    const KeyTransaction t = newTransaction(amount);
+    PersistentData& d = dataOf(record);
+    if (d.acquiredKeys.count(keyId) != 0)
+        return Promise<KeyTransaction>::rejected(
+            fmt::format("Already earned {}. Can't earn it again!", keyId));
+    d.acquiredKeys.emplace(keyId, t);
+    return storeKeys(record).then([t] { return t; });
+}
+
+Promise<bool> GameData::hasKey(const std::string& source) {
+    return Get(true).then([source](const HolderPtr& record) {
+        return dataOf(record).acquiredKeys.count(source) != 0;
+    });
+}
+
+Promise<void> GameData::consumeKeys(const std::string& destination, int keyCount) {
+    return Get(true).then([destination, keyCount](const HolderPtr& record) {
+        PersistentData& d = dataOf(record);
+        if (d.consumedKeys.count(destination) != 0)
+            return Promise<void>::rejected(
+                fmt::format("Already unlocked {}. No need to buy it again!", destination));
+        d.consumedKeys.emplace(destination, newTransaction(keyCount));
+        return storeKeys(record);
+    });
+}
+
+int GameData::getTotalKeys(const PersistentDataHolder& dataHolder) {
+    return dataHolder.data ? sumOf(dataHolder.data->acquiredKeys) : 0;
+}
+
+int GameData::getConsumedKeys(const PersistentDataHolder& dataHolder) {
+    return dataHolder.data ? sumOf(dataHolder.data->consumedKeys) : 0;
+}
+
+Promise<int> GameData::getRemainingKeys() {
+    return Get(true).then([](const HolderPtr& record) {
+        const std::int64_t left = std::int64_t{getTotalKeys(*record)} - getConsumedKeys(*record);
+        return static_cast<int>(std::clamp<std::int64_t>(left,
+                                                         std::numeric_limits<std::int32_t>::min(),
+                                                         std::numeric_limits<std::int32_t>::max()));
+    });
+}
+
+namespace {
+// A date as its local wall clock, microseconds (the calendar counts days as the clock shows
+// them, so a change of summer time does not move the start of a week).
+std::int64_t wallOf(const DateTime& d) {
+    return d.unixMicros + static_cast<std::int64_t>(d.offsetMinutes) * 60'000'000;
+}
+}  // namespace
+
+int GameData::getWeeklyIndex(const DateTime& atDate) {
+    const DateTime local{atDate.unixMicros, localOffset(atDate.unixMicros)};
+    const std::int64_t days = (wallOf(local) - wallOf(startDate())) / MICROS_PER_DAY;  // towards 0
+    return static_cast<int>(std::floor(static_cast<double>(days) / 7.0)) + 1;
+}
+
+std::string GameData::getWeeklyCode(const DateTime& atDate) {
+    return fmt::format("weekly{}", getWeeklyIndex(atDate));
+}
+
+std::chrono::microseconds GameData::getNextWeeklyTime(const DateTime& atDate) {
+    const DateTime local{atDate.unixMicros, localOffset(atDate.unixMicros)};
+    const std::int64_t next =
+        wallOf(startDate()) +
+        7 * MICROS_PER_DAY * static_cast<std::int64_t>(getWeeklyIndex(atDate));
+    return std::chrono::microseconds(next - wallOf(local));
 }
 
 }  // namespace zelvane::progress

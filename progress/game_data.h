@@ -16,6 +16,8 @@
 // All operations run on the main thread; asynchronous ones return promises.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +36,9 @@
 
 namespace zelvane::platform {
 class Engine;
+}
+namespace zelvane::content {
+struct StreamDataIndex;
 }
 
 namespace zelvane::progress {
@@ -238,11 +243,66 @@ public:
     static platform::Promise<void> incGlobalTurnCount(HolderPtr dataHolder, int count);
     static platform::Promise<int> getGlobalTurnCount();
 
+    // --- keys and weekly rewards ------------------------------------------------------------
+    // Translation keys of the refusals of a code that is no level's key.
+    static constexpr const char* ALREADY_OWN_KEY = "keys.error.alreadyOwn";
+    static constexpr const char* NO_KEY_SERVICE_KEY = "keys.error.noService";
+    static constexpr const char* EMPTY_CODE_KEY = "keys.error.emptyCode";
+    // Asks the web service what a reward code is worth: resolves with the number of keys
+    // (more than 0) or rejects with the player's message. Filled by the web client; while it
+    // is empty every code that is no level's key is refused with "keys.error.noService".
+    using KeyCheck = std::function<platform::Promise<int>(const std::string& code)>;
+    static inline KeyCheck keyCheckHook;
+    // The local time zone: the UTC offset in minutes at a moment (microseconds since 1970).
+    // Empty: the device's. Tests set a fixed or changing zone.
+    using TimeZone = std::function<std::int32_t(std::int64_t unixMicros)>;
+    static inline TimeZone timeZone;
+    // The wall clock of dates in the record and of the weekly calendar. Empty: the device's.
+    static inline std::function<DateTime()> wallClock;
+    // This device's identifier, written into every key transaction. Empty: one made once for
+    // this device and kept under DEVICE_ID.
+    static inline std::function<std::string()> deviceIdentifier;
+    static constexpr const char* DEVICE_ID = "deviceId";
+
+    // Now, in local time (wallClock, timeZone).
+    static DateTime now();
+    // The same moment on the local clock (timeZone).
+    static DateTime localTime(const DateTime& date);
+    // A transaction of `keyCount` keys dated now by this device.
+    static KeyTransaction newTransaction(std::int32_t keyCount);
+    // Earns the keys of a source once: a level id whose level holds keys is worth 1; any other
+    // code is worth what the key check answers. Rejects with "keys.error.alreadyOwn"
+    // (translated) when the source is already earned, "keys.error.emptyCode" for an empty code,
+    // the key check's refusal otherwise; the store's errors as Get and Persist give them.
+    static platform::Promise<KeyTransaction> earnKeys(const std::string& source);
+    static platform::Promise<bool> hasKey(const std::string& source);
+    // Records `keyCount` keys spent on `destination` (the balance is the caller's test).
+    // Rejects with "Already unlocked {0}. No need to buy it again!" when already opened.
+    static platform::Promise<void> consumeKeys(const std::string& destination, int keyCount);
+    // Sums of the earned and the spent amounts (kept within the 32-bit range).
+    static int getTotalKeys(const PersistentDataHolder& dataHolder);
+    static int getConsumedKeys(const PersistentDataHolder& dataHolder);
+    // Earned minus spent, from the stored record.
+    static platform::Promise<int> getRemainingKeys();
+    // The week of a date (week 1 starts at startDate), counted in local time.
+    static int getWeeklyIndex(const DateTime& atDate);
+    // "weekly" followed by the week's index.
+    static std::string getWeeklyCode(const DateTime& atDate);
+    // The time left from a date to the start of the next week.
+    static std::chrono::microseconds getNextWeeklyTime(const DateTime& atDate);
+
 private:
     // Records the outcome of a write of the record or a setting (the player's notice).
     static bool noteFlush(bool ok);
     static void noteReadFailed();
     static platform::Promise<void> noteResult(platform::Promise<void> result);
+
+    static platform::Promise<KeyTransaction> earnKeys(HolderPtr dataHolder,
+                                                      const content::StreamDataIndex& index,
+                                                      const std::string& keyId);
+    static platform::Promise<KeyTransaction> DoEarnKeys(HolderPtr dataHolder,
+                                                        const std::string& keyId, int amount);
+    static std::int32_t localOffset(std::int64_t unixMicros);
 
     static inline int turnCount_ = 0;
     static inline StoreProblem storeProblem_ = StoreProblem::none;
