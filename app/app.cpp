@@ -607,6 +607,7 @@ int App::start(const Options& options) {
     }
     if (const int status = m.loadContent(); status != 0) return status;
 
+    if (options.shaderLOD) m.engine.setShaderMaximumLOD(*options.shaderLOD);
     m.settings.audio = &m.nullAudio;
     scenes::registerScenes(m.engine, m.settings);
     if (options.headless) {
