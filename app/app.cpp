@@ -33,6 +33,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/sdl_screen.h"
 #include "progress/game_data.h"
 #include "scenes/scenes.h"
 
@@ -188,6 +189,9 @@ struct App::Impl {
     std::vector<uint32_t> gifPixels;             // reused for every frame read
 #endif
     platform::NullRenderer nullRenderer;
+#ifndef __EMSCRIPTEN__
+    std::unique_ptr<platform::SdlScreen> screen;  // the window's orientation (desktop)
+#endif
     platform::SdlInputFeeder feeder;
     SDL_Window* window = nullptr;
     SDL_Renderer* sdlRenderer = nullptr;
@@ -392,6 +396,10 @@ struct App::Impl {
         }
         renderer = std::make_unique<platform::SdlRenderer>(sdlRenderer, rendererOptions());
         engine.setRenderer(renderer.get());
+#ifndef __EMSCRIPTEN__
+        screen = std::make_unique<platform::SdlScreen>(window);
+        settings.screen = screen.get();
+#endif
         updateGeometry();
         lastCounter = SDL_GetPerformanceCounter();
         return true;
@@ -529,6 +537,9 @@ struct App::Impl {
         while (SDL_PollEvent(&e) != 0) {
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateGeometry();
             quit |= feeder.feed(e, in);
+#ifndef __EMSCRIPTEN__
+            if (screen) screen->handle(e);
+#endif
         }
         if (script) script->apply(static_cast<uint64_t>(frames) + 1, in);
 #ifdef __EMSCRIPTEN__

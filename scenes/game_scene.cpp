@@ -388,6 +388,7 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     auto& fitting = cameraObject.addComponent<presentation::CameraSizeFromRatio>();
     fitting.canvasScalers = {&hudCanvas, &controlsCanvas, &menuCanvas, &panelsCanvas};
     fitting.pads = {&pad1, &pad2};
+    fitting.screen = settings.screen;
     pad1.fitting = &fitting;
     pad2.fitting = &fitting;
     GameObject& fade = engine.createObject("TransitionFG", &cameraObject);
@@ -500,7 +501,7 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     band.notice = &noticeRect;
 
     // The in-level menu: the band's buttons, the panel, the pause and the pads' placement.
-    DriverMenu& menu = buildLevelMenu(menuRoot, rules, pad1, pad2);
+    DriverMenu& menu = buildLevelMenu(menuRoot, rules, pad1, pad2, settings.screen);
     if (auto* gears =
             turnClock.gameObject().getComponentInChildren<presentation::DriverGears>(true))
         gears->menuMask = menu.mask;

@@ -14,6 +14,7 @@
 #include "presentation/audio_script.h"
 #include "presentation/driver_quality_switch.h"
 #include "presentation/joystick_updater.h"
+#include "presentation/screen_rotation.h"
 #include "progress/game_data.h"
 #include "scenes/screen_kit.h"
 #include "scenes/style.h"
@@ -227,6 +228,27 @@ void GotoMainLevelOnLick::awake() {
     }
 }
 
+void AutoRotationToggle::awake() {
+    if (UIButton* b = button.get()) {
+        Ref<AutoRotationToggle> self(this);
+        b->onClick.push_back([self] {
+            if (self) self->Toggle();
+        });
+    }
+}
+
+void AutoRotationToggle::Toggle() {
+    presentation::ScreenRotation::remember(!presentation::ScreenRotation::remembered());
+    presentation::ScreenRotation::ToggleAutoRotation(screen);
+}
+
+void AutoRotationToggle::update() {
+    if (UIText* t = text.get())
+        t->text = presentation::ScreenRotation::remembered()
+                      ? content::StreamData::T("ui.autoRotate.on", "Auto-rotate: on")
+                      : content::StreamData::T("ui.autoRotate.off", "Auto-rotate: off");
+}
+
 // --- scene content --------------------------------------------------------------------------
 
 namespace {
@@ -343,8 +365,8 @@ QualityRow qualityRow(GameObject& settings, float y) {
 }  // namespace
 
 DriverMenu& buildLevelMenu(GameObject& hud, engine::GameRules& rules,
-                           presentation::JoystickUpdater& pad1,
-                           presentation::JoystickUpdater& pad2) {
+                           presentation::JoystickUpdater& pad1, presentation::JoystickUpdater& pad2,
+                           ScreenBackend* screen) {
     Engine& e = hud.engine();
     const auto T = [](const char* key, const char* fallback) {
         return content::StreamData::T(key, fallback);
@@ -381,16 +403,25 @@ DriverMenu& buildLevelMenu(GameObject& hud, engine::GameRules& rules,
     const PanelButton back = panelButton(panel, "Back", -105, "ui/icon_menu.svg", style::TEXT,
                                          T("ui.backToMenu", "Back to the menu"));
 
-    // The settings: the rendering quality.
-    constexpr int SETTINGS_ROWS = 1;
-    const float settingsH = SETTINGS_ROW * SETTINGS_ROWS + 20;
+    // The settings: the rendering quality, and auto-rotation where the screen can turn.
+    const int rows = screen != nullptr ? 2 : 1;
+    const float settingsH = SETTINGS_ROW * static_cast<float>(rows) + 20;
     GameObject& settings = widget(panel, "Settings", {0.5f, 0}, {0, 0}, {SETTINGS_W, settingsH});
     auto& settingsMask = settings.addComponent<UIImage>();
     settingsMask.sprite = Sprite{"ui/panel.svg"};
     settingsMask.fillMethod = FillMethod::Vertical;
     settingsMask.fillAmount = 0;
     settingsMask.raycastTarget = true;
-    const QualityRow quality = qualityRow(settings, 0);
+    const QualityRow quality = qualityRow(settings, rows == 2 ? SETTINGS_ROW / 2 : 0);
+    std::optional<PanelButton> rotation;
+    if (screen != nullptr) {
+        rotation = panelButton(settings, "AutoRotation", -SETTINGS_ROW / 2, "ui/icon_retry.svg",
+                               style::TEXT, T("ui.autoRotate.on", "Auto-rotate: on"));
+        auto& toggle = rotation->button->gameObject().addComponent<AutoRotationToggle>();
+        toggle.button = rotation->button;
+        toggle.text = rotation->text;
+        toggle.screen = screen;
+    }
     auto& settingsLayout = panel.addComponent<MenuSettingsLayout>();
     settingsLayout.panel = panel.getComponent<RectTransform>();
     settingsLayout.settings = settings.getComponent<RectTransform>();
@@ -423,6 +454,10 @@ DriverMenu& buildLevelMenu(GameObject& hud, engine::GameRules& rules,
     menu.focusRings.emplace_back(quality.perfsRing);
     menu.focusButtons.emplace_back(quality.quality);
     menu.focusRings.emplace_back(quality.qualityRing);
+    if (rotation) {
+        menu.focusButtons.emplace_back(rotation->button);
+        menu.focusRings.emplace_back(rotation->ring);
+    }
 
     Ref<DriverMenu> ref(&menu);
     rules.menuOpen = [ref] { return ref && ref->IsMenuOpen(); };

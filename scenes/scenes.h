@@ -10,6 +10,7 @@
 namespace zelvane::platform {
 class AudioBackend;
 class Engine;
+class ScreenBackend;
 }
 
 namespace zelvane::scenes {
@@ -27,6 +28,8 @@ struct SceneSettings {
     std::optional<level::LevelData> commandLineLevel;
     // The sound output (not owned); null: no music player and no sound.
     platform::AudioBackend* audio = nullptr;
+    // The device's screen switches (not owned); null: none (headless, the browser).
+    platform::ScreenBackend* screen = nullptr;
 };
 
 // Registers every scene and template with the engine.
