@@ -191,6 +191,7 @@ struct App::Impl {
     platform::NullRenderer nullRenderer;
 #ifndef __EMSCRIPTEN__
     std::unique_ptr<platform::SdlScreen> screen;  // the window's orientation (desktop)
+    std::unique_ptr<platform::GifMoments> moments;  // the capture tool's recorder (desktop)
 #endif
     platform::SdlInputFeeder feeder;
     SDL_Window* window = nullptr;
@@ -399,6 +400,8 @@ struct App::Impl {
 #ifndef __EMSCRIPTEN__
         screen = std::make_unique<platform::SdlScreen>(window);
         settings.screen = screen.get();
+        moments = std::make_unique<platform::GifMoments>(Files::join(Files::dataRoot(), "moments"));
+        settings.moments = moments.get();
 #endif
         updateGeometry();
         lastCounter = SDL_GetPerformanceCounter();
@@ -562,6 +565,14 @@ struct App::Impl {
         engine.runFrame(dt);
         ++frames;
         if (options.screenshot && frames == 30) saveScreenshot();
+#ifndef __EMSCRIPTEN__
+        // The capture tool reads the frame before it is shown (afterwards it is undefined).
+        if (moments)
+            moments->afterFrame(dt, engine.screenWidth(), engine.screenHeight(),
+                                [this](int x, int y, int w, int h, std::vector<uint32_t>& px) {
+                                    return renderer->readArea(x, y, w, h, px);
+                                });
+#endif
         SDL_RenderPresent(sdlRenderer);
 #ifdef __EMSCRIPTEN__
         int ow = 0, oh = 0;

@@ -10,6 +10,7 @@
 namespace zelvane::platform {
 class AudioBackend;
 class Engine;
+class MomentRecorder;
 class ScreenBackend;
 }
 
@@ -30,6 +31,8 @@ struct SceneSettings {
     platform::AudioBackend* audio = nullptr;
     // The device's screen switches (not owned); null: none (headless, the browser).
     platform::ScreenBackend* screen = nullptr;
+    // The capture tool's recorder (not owned); null: no capture (headless, the browser).
+    platform::MomentRecorder* moments = nullptr;
 };
 
 // Registers every scene and template with the engine.
