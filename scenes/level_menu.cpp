@@ -307,11 +307,17 @@ public:
 protected:
     void update() override {
         if (!panel || !settings) return;
+        // Open exactly while the panel is (a sibling of it, so that it may lie outside it).
+        settings->gameObject().setActive(panel->gameObject().activeSelf());
         // The panel's rectangle has its origin at the canvas' bottom: y is the room below it.
         const bool below = panel->rect().y >= GAP + settings->sizeDelta.y + GAP;
-        settings->anchorMin = settings->anchorMax = below ? Vec2{0.5f, 0} : Vec2{1, 1};
-        settings->anchoredPosition = below ? Vec2{0, -GAP - settings->sizeDelta.y / 2}
-                                           : Vec2{GAP + SETTINGS_W / 2, -settings->sizeDelta.y / 2};
+        // From the panel's own place; both are anchored at the same point of the canvas.
+        const Vec2 p = panel->anchoredPosition, half = panel->sizeDelta * 0.5f;
+        const float h = settings->sizeDelta.y;
+        settings->anchorMin = settings->anchorMax = panel->anchorMin;
+        settings->anchoredPosition =
+            below ? Vec2{p.x, p.y - half.y - GAP - h / 2}
+                  : Vec2{p.x + half.x + GAP + SETTINGS_W / 2, p.y + half.y - h / 2};
         if (mask && settingsMask) settingsMask->fillAmount = mask->fillAmount;
     }
 };
@@ -406,7 +412,9 @@ DriverMenu& buildLevelMenu(GameObject& hud, engine::GameRules& rules,
     // The settings: the rendering quality, and auto-rotation where the screen can turn.
     const int rows = screen != nullptr ? 2 : 1;
     const float settingsH = SETTINGS_ROW * static_cast<float>(rows) + 20;
-    GameObject& settings = widget(panel, "Settings", {0.5f, 0}, {0, 0}, {SETTINGS_W, settingsH});
+    // Below the panel until MenuSettingsLayout places it for the screen.
+    GameObject& settings = widget(hud, "MenuSettings", {0, 1},
+                                  {142, -230 - 150 - GAP - settingsH / 2}, {SETTINGS_W, settingsH});
     auto& settingsMask = settings.addComponent<UIImage>();
     settingsMask.sprite = Sprite{"ui/panel.svg"};
     settingsMask.fillMethod = FillMethod::Vertical;
@@ -422,12 +430,13 @@ DriverMenu& buildLevelMenu(GameObject& hud, engine::GameRules& rules,
         toggle.text = rotation->text;
         toggle.screen = screen;
     }
-    auto& settingsLayout = panel.addComponent<MenuSettingsLayout>();
+    auto& settingsLayout = hud.addComponent<MenuSettingsLayout>();
     settingsLayout.panel = panel.getComponent<RectTransform>();
     settingsLayout.settings = settings.getComponent<RectTransform>();
     settingsLayout.mask = &mask;
     settingsLayout.settingsMask = &settingsMask;
     panel.setActive(false);
+    settings.setActive(false);
 
     GameObject& driverObject = e.createObject("DriverMenu", &hud);
     auto& menu = driverObject.addComponent<DriverMenu>();

@@ -333,7 +333,11 @@ void DriverTipsText::update() {
             const double t = (now - moveStart_) / 1.8;
             const float eased = t >= 1 ? 1.0f : static_cast<float>(std::pow(2.0, 10 * (t - 1)));
             rect->anchoredPosition.y = moveFromY_ + (UPPER_Y - moveFromY_) * (t <= 0 ? 0 : eased);
-            if (t >= 1) moveStart_ = -1;
+            if (t >= 1) {
+                moveStart_ = -1;
+                // Gone by the top: what it said goes with it.
+                if (leaving_) Animate("");
+            }
         }
     }
 }
