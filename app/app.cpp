@@ -33,6 +33,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/sdl_screen.h"
 #include "progress/game_data.h"
 #include "scenes/scenes.h"
 
@@ -188,6 +189,10 @@ struct App::Impl {
     std::vector<uint32_t> gifPixels;             // reused for every frame read
 #endif
     platform::NullRenderer nullRenderer;
+#ifndef __EMSCRIPTEN__
+    std::unique_ptr<platform::SdlScreen> screen;  // the window's orientation (desktop)
+    std::unique_ptr<platform::GifMoments> moments;  // the capture tool's recorder (desktop)
+#endif
     platform::SdlInputFeeder feeder;
     SDL_Window* window = nullptr;
     SDL_Renderer* sdlRenderer = nullptr;
@@ -392,6 +397,12 @@ struct App::Impl {
         }
         renderer = std::make_unique<platform::SdlRenderer>(sdlRenderer, rendererOptions());
         engine.setRenderer(renderer.get());
+#ifndef __EMSCRIPTEN__
+        screen = std::make_unique<platform::SdlScreen>(window);
+        settings.screen = screen.get();
+        moments = std::make_unique<platform::GifMoments>(Files::join(Files::dataRoot(), "moments"));
+        settings.moments = moments.get();
+#endif
         updateGeometry();
         lastCounter = SDL_GetPerformanceCounter();
         return true;
@@ -529,6 +540,9 @@ struct App::Impl {
         while (SDL_PollEvent(&e) != 0) {
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateGeometry();
             quit |= feeder.feed(e, in);
+#ifndef __EMSCRIPTEN__
+            if (screen) screen->handle(e);
+#endif
         }
         if (script) script->apply(static_cast<uint64_t>(frames) + 1, in);
 #ifdef __EMSCRIPTEN__
@@ -551,6 +565,14 @@ struct App::Impl {
         engine.runFrame(dt);
         ++frames;
         if (options.screenshot && frames == 30) saveScreenshot();
+#ifndef __EMSCRIPTEN__
+        // The capture tool reads the frame before it is shown (afterwards it is undefined).
+        if (moments)
+            moments->afterFrame(dt, engine.screenWidth(), engine.screenHeight(),
+                                [this](int x, int y, int w, int h, std::vector<uint32_t>& px) {
+                                    return renderer->readArea(x, y, w, h, px);
+                                });
+#endif
         SDL_RenderPresent(sdlRenderer);
 #ifdef __EMSCRIPTEN__
         int ow = 0, oh = 0;
@@ -607,6 +629,7 @@ int App::start(const Options& options) {
     }
     if (const int status = m.loadContent(); status != 0) return status;
 
+    if (options.shaderLOD) m.engine.setShaderMaximumLOD(*options.shaderLOD);
     m.settings.audio = &m.nullAudio;
     scenes::registerScenes(m.engine, m.settings);
     if (options.headless) {

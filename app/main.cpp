@@ -34,6 +34,13 @@ int main(int argc, char** argv) {
             parsed.error = std::string("ZELVANE_SAFE_AREA: '") + env +
                            "' is not TOP,RIGHT,BOTTOM,LEFT (0 to 4096 each)";
     }
+    if (const char* env = std::getenv("ZELVANE_QUALITY");
+        parsed.error.empty() && !parsed.options.shaderLOD && env != nullptr && *env != '\0') {
+        parsed.options.shaderLOD = parseQuality(env);
+        if (!parsed.options.shaderLOD)
+            parsed.error =
+                std::string("ZELVANE_QUALITY: '") + env + "' is not a level (performance, quality)";
+    }
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "zelvane: %s\n\n%s", parsed.error.c_str(), usage().c_str());
         return EXIT_USAGE;

@@ -7,6 +7,7 @@
 
 #include "content/game_mode.h"
 #include "content/localisation.h"
+#include "platform/render/shader_lod.h"
 
 namespace zelvane::app {
 
@@ -68,10 +69,18 @@ std::string usage() {
            "  --size WxH          window or offscreen size in pixels (default 450x800)\n"
            "  --safe-area T,R,B,L lay the screen out inside these insets in pixels (top, right,\n"
            "                      bottom, left), as for a phone's notch (also $ZELVANE_SAFE_AREA)\n"
+           "  --quality LEVEL     start at the rendering level performance or quality (the\n"
+           "                      in-level menu switches it; also $ZELVANE_QUALITY)\n"
            "  --data-dir DIR      folder for progress and player levels (also $ZELVANE_DATA_DIR)\n"
            "  --assets DIR        folder of the game's assets (also $ZELVANE_ASSETS)\n"
            "  --version           print the version and exit\n"
            "  -h, --help          print this help and exit\n";
+}
+
+std::optional<int> parseQuality(const std::string& s) {
+    if (s == "performance") return platform::ShaderLOD::PERFORMANCE;
+    if (s == "quality") return platform::ShaderLOD::QUALITY;
+    return std::nullopt;
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -155,6 +164,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--gif") {
             if (!value(v)) return r;
             o.gif = v;
+        } else if (a == "--quality") {
+            if (!value(v)) return r;
+            o.shaderLOD = parseQuality(v);
+            if (!o.shaderLOD) {
+                r.error = fmt::format("--quality: '{}' is not a level (performance, quality)", v);
+                return r;
+            }
         } else if (a == "--safe-area") {
             if (!value(v)) return r;
             o.safeArea = parseInsets(v);

@@ -23,6 +23,9 @@ struct Options {
     // --safe-area TOP,RIGHT,BOTTOM,LEFT (also $ZELVANE_SAFE_AREA): a notch's insets in pixels
     // to lay the screen out for, as a phone's browser reports them.
     std::optional<std::array<int, 4>> safeArea;
+    // --quality performance|quality (also $ZELVANE_QUALITY): the rendering level to start at,
+    // the engine's shader level-of-detail limit (platform/render/shader_lod.h).
+    std::optional<int> shaderLOD;
     int frames = 0;                       // --frames N: headless frames to run (0: enough)
     std::optional<std::string> dataDir;   // --data-dir DIR
     std::optional<std::string> assetDir;  // --assets DIR
@@ -57,6 +60,8 @@ std::string usage();
 bool parseInt(const std::string& s, int& out, int min, int max);
 // "TOP,RIGHT,BOTTOM,LEFT", four whole numbers of pixels from 0 to 4096; nothing otherwise.
 std::optional<std::array<int, 4>> parseInsets(const std::string& s);
+// "performance" or "quality": that level's shader level-of-detail limit; nothing otherwise.
+std::optional<int> parseQuality(const std::string& s);
 // "WIDTHxHEIGHT", each within [min, max]; the sizes are left alone otherwise.
 bool parseSize(const std::string& s, int& width, int& height, int min, int max);
 

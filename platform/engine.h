@@ -143,6 +143,10 @@ public:
     void setSafeArea(const Insets& insets);
     // Renders the current scene through the renderer now (also done by runFrame).
     void render();
+    // The global shader level-of-detail limit: the render pass leaves out the effects that
+    // cost more (render/shader_lod.h). Lasts as long as the engine (the program); not stored.
+    int shaderMaximumLOD() const { return shaderMaximumLOD_; }
+    void setShaderMaximumLOD(int lod) { shaderMaximumLOD_ = lod; }
     // The camera that draws the scene (see Camera::main), remembered between frames.
     Component* cachedMainCamera() const { return mainCamera_.get(); }
     void setCachedMainCamera(Component* camera) { mainCamera_ = camera; }
@@ -192,6 +196,7 @@ private:
     int screenHeight_ = 800;
     Insets safeArea_;
     Insets safeAreaAsked_;  // as given: clamped again when the screen's size changes
+    int shaderMaximumLOD_ = 1000;
 };
 
 }  // namespace zelvane::platform

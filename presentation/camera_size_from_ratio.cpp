@@ -7,7 +7,9 @@
 #include "platform/render/camera.h"
 #include "platform/render/canvas.h"
 #include "platform/render/tilemap.h"
+#include "platform/screen.h"
 #include "presentation/joystick_updater.h"
+#include "presentation/screen_rotation.h"
 
 namespace zelvane::presentation {
 
@@ -16,6 +18,17 @@ using platform::Camera;
 void CameraSizeFromRatio::awake() {
     _cam = gameObject().getComponent<Camera>();
     if (!_cam) _cam = Camera::main(engine());
+    if (screen != nullptr) focusGains_ = screen->focusGains();
+    ScreenRotation::ToggleAutoRotation(screen);
+    apply();
+}
+
+void CameraSizeFromRatio::lateUpdate() {
+    // Back from elsewhere: the device's setting may have changed meanwhile.
+    if (screen != nullptr && screen->focusGains() != focusGains_) {
+        focusGains_ = screen->focusGains();
+        ScreenRotation::ToggleAutoRotation(screen);
+    }
     apply();
 }
 

@@ -15,6 +15,7 @@
 namespace zelvane::platform {
 class Camera;
 class Canvas;
+class ScreenBackend;
 class Tilemap;
 }  // namespace zelvane::platform
 
@@ -33,6 +34,9 @@ public:
     // Play scene: the heroes' pads, placed beside the board; those active in the scene are
     // the ones shown (the turn engine activates one per hero).
     std::array<platform::Ref<JoystickUpdater>, 2> pads;
+    // The device's screen switches (not owned; null: none): auto-rotation is applied when the
+    // scene loads and whenever the application regains the focus (ScreenRotation).
+    platform::ScreenBackend* screen = nullptr;
 
     // The board shown while the map holds no tiles yet (world units).
     static constexpr platform::Rect DEFAULT_BOARD{-5, -3, 10, 7};
@@ -48,7 +52,7 @@ public:
 
 protected:
     void awake() override;
-    void lateUpdate() override { apply(); }
+    void lateUpdate() override;
 
 private:
     // Camera and pads from the screen layout of the map's cells.
@@ -56,6 +60,7 @@ private:
 
     platform::Ref<platform::Camera> _cam;
     ScreenLayout layout_;
+    int focusGains_ = 0;
 };
 
 }  // namespace zelvane::presentation

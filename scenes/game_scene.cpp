@@ -19,6 +19,7 @@
 #include "presentation/driver_best_score.h"
 #include "presentation/driver_clock.h"
 #include "presentation/driver_lock.h"
+#include "presentation/driver_moment.h"
 #include "presentation/joystick_updater.h"
 #include "presentation/screen_layout.h"
 #include "progress/game_data.h"
@@ -28,6 +29,7 @@
 #include "scenes/level_menu.h"
 #include "scenes/level_objects.h"
 #include "scenes/panels.h"
+#include "scenes/screen_kit.h"
 #include "scenes/sound_kit.h"
 #include "scenes/story_texts.h"
 #include "scenes/style.h"
@@ -388,8 +390,23 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     auto& fitting = cameraObject.addComponent<presentation::CameraSizeFromRatio>();
     fitting.canvasScalers = {&hudCanvas, &controlsCanvas, &menuCanvas, &panelsCanvas};
     fitting.pads = {&pad1, &pad2};
+    fitting.screen = settings.screen;
     pad1.fitting = &fitting;
     pad2.fitting = &fitting;
+    // The capture tool, and its notice over the title band (outside what it records).
+    auto& moment = cameraObject.addComponent<presentation::DriverMoment>();
+    moment.recorder = settings.moments;
+    moment.fitting = &fitting;
+    {
+        GameObject& root = kit::widget(hud, "CaptureNotice", {0.5f, 1}, {0, -40}, {300, 64});
+        auto& plate = root.addComponent<UIImage>();
+        plate.color = {0.03f, 0.04f, 0.08f, 0.97f};  // over the band's texts, which it hides
+        kit::rect(engine, root, "Line", {0.5f, 0}, {0, 1}, {300, 2}, kit::ACCENT);
+        UIText& text =
+            kit::text(engine, root, "text", {0.5f, 0.5f}, {0, 0}, {290, 58}, 14, style::TEXT);
+        moment.notice = &text;
+        moment.noticeRoot = &root;
+    }
     GameObject& fade = engine.createObject("TransitionFG", &cameraObject);
     fade.transform().localPosition = {0, 0, 10};
     // Larger than any screen shape the camera shows (about 34 x 14 cells at 21:9).
@@ -500,7 +517,7 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     band.notice = &noticeRect;
 
     // The in-level menu: the band's buttons, the panel, the pause and the pads' placement.
-    DriverMenu& menu = buildLevelMenu(menuRoot, rules, pad1, pad2);
+    DriverMenu& menu = buildLevelMenu(menuRoot, rules, pad1, pad2, settings.screen);
     if (auto* gears =
             turnClock.gameObject().getComponentInChildren<presentation::DriverGears>(true))
         gears->menuMask = menu.mask;

@@ -12,7 +12,9 @@
 #include "platform/render/ui_button.h"
 #include "presentation/animation/easing.h"
 #include "presentation/audio_script.h"
+#include "presentation/driver_quality_switch.h"
 #include "presentation/joystick_updater.h"
+#include "presentation/screen_rotation.h"
 #include "progress/game_data.h"
 #include "scenes/screen_kit.h"
 #include "scenes/style.h"
@@ -226,6 +228,27 @@ void GotoMainLevelOnLick::awake() {
     }
 }
 
+void AutoRotationToggle::awake() {
+    if (UIButton* b = button.get()) {
+        Ref<AutoRotationToggle> self(this);
+        b->onClick.push_back([self] {
+            if (self) self->Toggle();
+        });
+    }
+}
+
+void AutoRotationToggle::Toggle() {
+    presentation::ScreenRotation::remember(!presentation::ScreenRotation::remembered());
+    presentation::ScreenRotation::ToggleAutoRotation(screen);
+}
+
+void AutoRotationToggle::update() {
+    if (UIText* t = text.get())
+        t->text = presentation::ScreenRotation::remembered()
+                      ? content::StreamData::T("ui.autoRotate.on", "Auto-rotate: on")
+                      : content::StreamData::T("ui.autoRotate.off", "Auto-rotate: off");
+}
+
 // --- scene content --------------------------------------------------------------------------
 
 namespace {
@@ -272,11 +295,84 @@ PanelButton panelButton(GameObject& panel, const char* name, float y, const char
     return {&button, &t, &img, &ring};
 }
 
+constexpr float SETTINGS_W = 260, SETTINGS_ROW = 70, GAP = 12;
+
+// The settings beside the menu's panel: below it on a tall canvas, at its right on a short
+// one (a phone held sideways has no room under it). It fills with the panel's mask.
+class MenuSettingsLayout final : public Component {
+public:
+    Ref<RectTransform> panel, settings;
+    Ref<UIImage> mask, settingsMask;
+
+protected:
+    void update() override {
+        if (!panel || !settings) return;
+        // Open exactly while the panel is (a sibling of it, so that it may lie outside it).
+        settings->gameObject().setActive(panel->gameObject().activeSelf());
+        // The panel's rectangle has its origin at the canvas' bottom: y is the room below it.
+        const bool below = panel->rect().y >= GAP + settings->sizeDelta.y + GAP;
+        // From the panel's own place; both are anchored at the same point of the canvas.
+        const Vec2 p = panel->anchoredPosition, half = panel->sizeDelta * 0.5f;
+        const float h = settings->sizeDelta.y;
+        settings->anchorMin = settings->anchorMax = panel->anchorMin;
+        settings->anchoredPosition =
+            below ? Vec2{p.x, p.y - half.y - GAP - h / 2}
+                  : Vec2{p.x + half.x + GAP + SETTINGS_W / 2, p.y + half.y - h / 2};
+        if (mask && settingsMask) settingsMask->fillAmount = mask->fillAmount;
+    }
+};
+
+// The quality switch's row: the performance button, the needle's dial, the quality button.
+struct QualityRow {
+    UIButton *perfs, *quality;
+    GameObject *perfsRing, *qualityRing;
+};
+
+QualityRow qualityRow(GameObject& settings, float y) {
+    Engine& e = settings.engine();
+    GameObject& row = widget(settings, "Quality", {0.5f, 0.5f}, {0, y}, {236, 66});
+    auto& sw = row.addComponent<presentation::DriverQualitySwitch>();
+    const auto side = [&](const char* name, float x, const char* key, const char* fallback,
+                          Ref<UIImage>& image) {
+        GameObject& o = widget(row, name, {0.5f, 0.5f}, {x, 0}, {88, 54});
+        auto& look = o.addComponent<UIImage>();
+        look.sprite = Sprite{"ui/button.svg"};
+        look.color = kit::PANEL_SELECTED;
+        image = &look;
+        GameObject& textObject = widget(o, "text", {0.5f, 0.5f}, {0, 1}, {80, 40});
+        auto& t = textObject.addComponent<UIText>();
+        t.fontSize = 14;
+        t.bold = true;
+        t.color = style::TEXT;
+        t.text = content::StreamData::T(key, fallback);
+        return std::make_pair(&o.addComponent<UIButton>(),
+                              &kit::focusRing(e, o, 5, kit::RingShape::Rounded));
+    };
+    const auto [perfs, perfsRing] =
+        side("Performance", -74, "ui.quality.performance", "Speed", sw.perfsImage);
+    const auto [quality, qualityRing] =
+        side("Quality", 74, "ui.quality.quality", "Quality", sw.qualityImage);
+    picture(row, "Dial", {0, 0}, {44, 44}, "ui/clock_face.svg");
+    // Turned so that the needle's two angles lie either side of straight up: performance on
+    // the left, quality on the right, as the buttons are.
+    GameObject& pivot = widget(row, "Pivot", {0.5f, 0.5f}, {0, 0}, {44, 44});
+    pivot.transform().localEulerAngles.z = -(presentation::DriverQualitySwitch::PerfAngle +
+                                             presentation::DriverQualitySwitch::QualityAngle) /
+                                           2;
+    UIImage& needle = picture(pivot, "Ticker", {0, 0}, {44, 44}, "ui/clock_hand.svg");
+    sw.Ticker = &needle.gameObject();
+    sw.perfs = perfs;
+    sw.quality = quality;
+    sw.highlighted = kit::ACCENT;
+    sw.disabled = kit::PANEL_SELECTED;
+    return {perfs, quality, perfsRing, qualityRing};
+}
+
 }  // namespace
 
 DriverMenu& buildLevelMenu(GameObject& hud, engine::GameRules& rules,
-                           presentation::JoystickUpdater& pad1,
-                           presentation::JoystickUpdater& pad2) {
+                           presentation::JoystickUpdater& pad1, presentation::JoystickUpdater& pad2,
+                           ScreenBackend* screen) {
     Engine& e = hud.engine();
     const auto T = [](const char* key, const char* fallback) {
         return content::StreamData::T(key, fallback);
@@ -312,7 +408,35 @@ DriverMenu& buildLevelMenu(GameObject& hud, engine::GameRules& rules,
     toggle.image = sound.icon;
     const PanelButton back = panelButton(panel, "Back", -105, "ui/icon_menu.svg", style::TEXT,
                                          T("ui.backToMenu", "Back to the menu"));
+
+    // The settings: the rendering quality, and auto-rotation where the screen can turn.
+    const int rows = screen != nullptr ? 2 : 1;
+    const float settingsH = SETTINGS_ROW * static_cast<float>(rows) + 20;
+    // Below the panel until MenuSettingsLayout places it for the screen.
+    GameObject& settings = widget(hud, "MenuSettings", {0, 1},
+                                  {142, -230 - 150 - GAP - settingsH / 2}, {SETTINGS_W, settingsH});
+    auto& settingsMask = settings.addComponent<UIImage>();
+    settingsMask.sprite = Sprite{"ui/panel.svg"};
+    settingsMask.fillMethod = FillMethod::Vertical;
+    settingsMask.fillAmount = 0;
+    settingsMask.raycastTarget = true;
+    const QualityRow quality = qualityRow(settings, rows == 2 ? SETTINGS_ROW / 2 : 0);
+    std::optional<PanelButton> rotation;
+    if (screen != nullptr) {
+        rotation = panelButton(settings, "AutoRotation", -SETTINGS_ROW / 2, "ui/icon_retry.svg",
+                               style::TEXT, T("ui.autoRotate.on", "Auto-rotate: on"));
+        auto& toggle = rotation->button->gameObject().addComponent<AutoRotationToggle>();
+        toggle.button = rotation->button;
+        toggle.text = rotation->text;
+        toggle.screen = screen;
+    }
+    auto& settingsLayout = hud.addComponent<MenuSettingsLayout>();
+    settingsLayout.panel = panel.getComponent<RectTransform>();
+    settingsLayout.settings = settings.getComponent<RectTransform>();
+    settingsLayout.mask = &mask;
+    settingsLayout.settingsMask = &settingsMask;
     panel.setActive(false);
+    settings.setActive(false);
 
     GameObject& driverObject = e.createObject("DriverMenu", &hud);
     auto& menu = driverObject.addComponent<DriverMenu>();
@@ -334,6 +458,14 @@ DriverMenu& buildLevelMenu(GameObject& hud, engine::GameRules& rules,
     for (const PanelButton* b : {&retry, &place, &sound, &back}) {
         menu.focusButtons.emplace_back(b->button);
         menu.focusRings.emplace_back(b->ring);
+    }
+    menu.focusButtons.emplace_back(quality.perfs);
+    menu.focusRings.emplace_back(quality.perfsRing);
+    menu.focusButtons.emplace_back(quality.quality);
+    menu.focusRings.emplace_back(quality.qualityRing);
+    if (rotation) {
+        menu.focusButtons.emplace_back(rotation->button);
+        menu.focusRings.emplace_back(rotation->ring);
     }
 
     Ref<DriverMenu> ref(&menu);

@@ -16,6 +16,7 @@
 
 namespace zelvane::platform {
 class RectTransform;
+class ScreenBackend;
 class UIButton;
 class UIImage;
 class UIText;
@@ -106,9 +107,25 @@ protected:
 };
 
 // Builds the band's buttons and the panel under the canvas root `hud` and returns the
-// driver, wired to the turn engine (its menuOpen) and the pads (their placement mode).
+// driver, wired to the turn engine (its menuOpen) and the pads (their placement mode). With
+// the device's screen switches (`screen`, not owned) the settings offer auto-rotation.
 DriverMenu& buildLevelMenu(platform::GameObject& hud, engine::GameRules& rules,
-                           presentation::JoystickUpdater& pad1,
-                           presentation::JoystickUpdater& pad2);
+                           presentation::JoystickUpdater& pad1, presentation::JoystickUpdater& pad2,
+                           platform::ScreenBackend* screen = nullptr);
+
+// The auto-rotation button: shows the player's choice and flips it (stored, then applied).
+class AutoRotationToggle final : public platform::Component {
+public:
+    platform::Ref<platform::UIButton> button;
+    platform::Ref<platform::UIText> text;
+    platform::ScreenBackend* screen = nullptr;  // not owned
+
+    // Flips the remembered choice and applies it to the screen.
+    void Toggle();
+
+protected:
+    void awake() override;
+    void update() override;  // the label follows the choice
+};
 
 }  // namespace zelvane::scenes

@@ -10,6 +10,8 @@
 namespace zelvane::platform {
 class AudioBackend;
 class Engine;
+class MomentRecorder;
+class ScreenBackend;
 }
 
 namespace zelvane::scenes {
@@ -27,6 +29,10 @@ struct SceneSettings {
     std::optional<level::LevelData> commandLineLevel;
     // The sound output (not owned); null: no music player and no sound.
     platform::AudioBackend* audio = nullptr;
+    // The device's screen switches (not owned); null: none (headless, the browser).
+    platform::ScreenBackend* screen = nullptr;
+    // The capture tool's recorder (not owned); null: no capture (headless, the browser).
+    platform::MomentRecorder* moments = nullptr;
 };
 
 // Registers every scene and template with the engine.

@@ -246,8 +246,7 @@ void DriverTipsText::Skip() {
 bool DriverTipsText::HasText() const { return tipField && !tipField->text.empty(); }
 
 void DriverTipsText::MoveToUpperPosition() {
-    if (!tipField) return;
-    if (auto* rect = tipField->gameObject().getComponent<platform::RectTransform>()) {
+    if (auto* rect = gameObject().getComponent<platform::RectTransform>()) {
         moveStart_ = engine().clock().now();
         moveFromY_ = rect->anchoredPosition.y;
     }
@@ -324,12 +323,21 @@ void DriverTipsText::update() {
             tipField->text = utf8Prefix(typing.text, typedLength(utf8Length(typing.text), 0, 1));
         }
     if (image) image->gameObject().setActive(HasText());
+    // A won or lost level's result screens take the middle: the tip line leaves by the top.
+    if (!leaving_ && gameRules && gameRules->IsOver()) {
+        leaving_ = true;
+        MoveToUpperPosition();
+    }
     if (moveStart_ >= 0) {
-        if (auto* rect = tipField->gameObject().getComponent<platform::RectTransform>()) {
+        if (auto* rect = gameObject().getComponent<platform::RectTransform>()) {
             const double t = (now - moveStart_) / 1.8;
             const float eased = t >= 1 ? 1.0f : static_cast<float>(std::pow(2.0, 10 * (t - 1)));
             rect->anchoredPosition.y = moveFromY_ + (UPPER_Y - moveFromY_) * (t <= 0 ? 0 : eased);
-            if (t >= 1) moveStart_ = -1;
+            if (t >= 1) {
+                moveStart_ = -1;
+                // Gone by the top: what it said goes with it.
+                if (leaving_) Animate("");
+            }
         }
     }
 }

@@ -115,7 +115,9 @@ public:
     void Skip();
     // Whether the tip line holds text.
     bool HasText() const;
-    // Moves the line up to y 120 over 1.8 seconds.
+    // Moves the line (its root's anchored position) up to y UPPER_Y over 1.8 seconds, slowly
+    // at first; x is kept. Done once when the level is won or lost: from the line's place under
+    // the title band, that is out of the screen's top, clear of the result screens.
     void MoveToUpperPosition();
 
 protected:
@@ -135,6 +137,7 @@ private:
     double startTime_ = 0;
     double arrowsBackAt_ = -1;  // when the skip-turn tip gives the pad's arrows back
     double moveStart_ = -1;
+    bool leaving_ = false;  // the level's end moved the line up
     float moveFromY_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/render/canvas.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/render_backend.h"
+#include "platform/render/shader_lod.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_mesh.h"
 #include "platform/render/tilemap.h"
@@ -49,13 +50,43 @@ inline float snap(float v) {
     return static_cast<float>(i);
 }
 
-void drawTilemap(const Tilemap& map, const View& v, RenderBackend& out) {
+// The final level's sweep ("_AnimateOnlyOverY" on the map's material): the cells whose centre
+// lies above that height are taken by the machine, drawn tinted and, at the quality level,
+// swaying row by row with the map's time; a bright line marks the height.
+constexpr Color SWEEP_TINT{0.5f, 0.8f, 1.0f, 1.0f};
+constexpr Color SWEEP_LINE{0.45f, 0.95f, 1.0f, 0.9f};
+
+void drawSweepLine(const Tilemap& map, float overY, const View& v, RenderBackend& out) {
+    const BoundsInt cells = map.cellBounds();
+    const Vec3 origin = map.transform().position();
+    const float bottom = origin.y + static_cast<float>(cells.position.y);
+    if (cells.size.x <= 0 || overY < bottom || overY > bottom + static_cast<float>(cells.size.y))
+        return;
+    const float x0 = origin.x + static_cast<float>(cells.position.x);
+    const float x1 = x0 + static_cast<float>(cells.size.x);
+    // A thin line, and a glow that fades upwards over half a cell.
+    const Vec2 a = v.toPixels({x0, overY, 0}), b = v.toPixels({x1, overY, 0});
+    const float line = std::max(2.0f, 0.06f * v.ppu), glow = 0.5f * v.ppu;
+    const Color clear{SWEEP_LINE.r, SWEEP_LINE.g, SWEEP_LINE.b, 0};
+    const Color soft{SWEEP_LINE.r, SWEEP_LINE.g, SWEEP_LINE.b, 0.35f};
+    const Vertex g0{{a.x, a.y}, soft, {}}, g1{{b.x, b.y}, soft, {}};
+    const Vertex g2{{b.x, a.y - glow}, clear, {}}, g3{{a.x, a.y - glow}, clear, {}};
+    const Vertex l0{{a.x, a.y - line / 2}, SWEEP_LINE, {}},
+        l1{{b.x, b.y - line / 2}, SWEEP_LINE, {}};
+    const Vertex l2{{b.x, b.y + line / 2}, SWEEP_LINE, {}},
+        l3{{a.x, a.y + line / 2}, SWEEP_LINE, {}};
+    out.drawTriangles({g0, g1, g2, g0, g2, g3, l0, l1, l2, l0, l2, l3}, nullptr,
+                      BlendMode::Additive);
+}
+
+void drawTilemap(const Tilemap& map, const View& v, int lod, RenderBackend& out) {
     const Vec3 origin = map.transform().position();
     const float left = v.left() - origin.x - 1, right = v.right() - origin.x;
     const float bottom = v.bottom() - origin.y - 1, top = v.top() - origin.y;
     // Pixel-exact cell edges, so neighbouring tiles never show a seam.
     auto cellRect = [&](Vec3Int c) {
-        const Vec2 lo = v.toPixels(origin + Vec3{static_cast<float>(c.x), static_cast<float>(c.y), 0});
+        const Vec2 lo =
+            v.toPixels(origin + Vec3{static_cast<float>(c.x), static_cast<float>(c.y), 0});
         const float l = snap(lo.x), bt = snap(lo.y);
         const float r = snap(lo.x + v.ppu), t = snap(lo.y - v.ppu);
         return Rect{l, t, r - l, bt - t};
@@ -65,13 +96,34 @@ void drawTilemap(const Tilemap& map, const View& v, RenderBackend& out) {
         return x >= left && x <= right && y >= bottom && y <= top;
     };
     const float time = map.material ? map.material->getFloat("_AnimTime") : 0;
+    const bool animated = lod >= ShaderLOD::ANIMATED_TILES;
+    const bool sweep = map.material && map.material->hasFloat("_AnimateOnlyOverY");
+    const float overY = sweep ? map.material->getFloat("_AnimateOnlyOverY") : 0;
+    auto swept = [&](Vec3Int c) {
+        return sweep && origin.y + static_cast<float>(c.y) + 0.5f > overY;
+    };
+    // A swept row's sideways sway, whole pixels, each row a little behind the one above.
+    auto sway = [&](Vec3Int c) {
+        if (!animated || !swept(c)) return 0.0f;
+        return snap(std::sin(time * 4.0f + 1.3f * static_cast<float>(c.y)) * 0.07f * v.ppu);
+    };
     for (const auto& t : map.tileDraws()) {
         if (t.sprite->empty() || !visible(t.cell)) continue;
         PictureDraw d;
         d.path = &t.sprite->path;
         d.dst = cellRect(t.cell);
         d.color = t.kind->color;
-        if (t.kind->shimmer > 0) {
+        if (swept(t.cell)) {
+            d.color = {d.color.r * SWEEP_TINT.r, d.color.g * SWEEP_TINT.g, d.color.b * SWEEP_TINT.b,
+                       d.color.a};
+            d.dst.x += sway(t.cell);
+            if (animated) {
+                const float phase = time * 3.0f - 0.9f * static_cast<float>(t.cell.y) +
+                                    0.5f * static_cast<float>(t.cell.x);
+                d.color.a *= 0.8f + 0.2f * std::sin(phase);
+            }
+        }
+        if (t.kind->shimmer > 0 && animated) {
             // A slow wave across the wall, each cell a little behind its left neighbour.
             const float phase = time * 2.4f - 0.7f * static_cast<float>(t.cell.x + t.cell.y);
             d.color.a *= 1 - t.kind->shimmer * (0.5f + 0.5f * std::sin(phase));
@@ -79,15 +131,18 @@ void drawTilemap(const Tilemap& map, const View& v, RenderBackend& out) {
         d.blend = t.kind->blend;
         out.drawPicture(d);
     }
-    if (map.edgeShadow.empty()) return;
-    for (const auto& e : map.edgeDraws()) {
-        if (!visible(e.cell)) continue;
-        PictureDraw d;
-        d.path = &map.edgeShadow.path;
-        d.dst = cellRect(e.cell);
-        d.angle = e.angle;
-        out.drawPicture(d);
+    if (!map.edgeShadow.empty() && lod >= ShaderLOD::EDGE_SHADOWS) {
+        for (const auto& e : map.edgeDraws()) {
+            if (!visible(e.cell)) continue;
+            PictureDraw d;
+            d.path = &map.edgeShadow.path;
+            d.dst = cellRect(e.cell);
+            d.dst.x += sway(e.cell);
+            d.angle = e.angle;
+            out.drawPicture(d);
+        }
     }
+    if (sweep) drawSweepLine(map, overY, v, out);
 }
 
 void drawSprite(const SpriteRenderer& r, const View& v, RenderBackend& out) {
@@ -140,8 +195,9 @@ void drawTextMesh(const TextMesh& m, const View& v, RenderBackend& out) {
     d.color = m.color;
     d.align = m.align;
     d.wrapWidth = wrap;
-    const float x = m.align == TextAlign::Left ? p.x - size.x / 2
-                    : m.align == TextAlign::Right ? p.x + size.x / 2 : p.x;
+    const float x = m.align == TextAlign::Left    ? p.x - size.x / 2
+                    : m.align == TextAlign::Right ? p.x + size.x / 2
+                                                  : p.x;
     d.anchor = {x, p.y - size.y / 2};
     out.drawText(d);
 }
@@ -306,9 +362,11 @@ void drawUiTree(GameObject& o, const UiNode& parent, const UiContext& ui) {
     if (auto* rt = static_cast<RectTransform*>(o.componentOfKind(DrawKind::RectTransform))) {
         const Vec3& s = o.transform().localScale;
         node = childNode(parent, *rt, {s.x, s.y}, o.transform().localEulerAngles.z);
-        if (auto* img = static_cast<UIImage*>(o.componentOfKind(DrawKind::Image)); img && img->enabled())
+        if (auto* img = static_cast<UIImage*>(o.componentOfKind(DrawKind::Image));
+            img && img->enabled())
             drawImage(*img, node, ui);
-        if (auto* txt = static_cast<UIText*>(o.componentOfKind(DrawKind::UIText)); txt && txt->enabled())
+        if (auto* txt = static_cast<UIText*>(o.componentOfKind(DrawKind::UIText));
+            txt && txt->enabled())
             drawUiText(*txt, node, ui);
     }
     for (GameObject* c : o.children()) drawUiTree(*c, node, ui);
@@ -329,6 +387,7 @@ void renderScene(Engine& engine, RenderBackend& out) {
         v.width = W;
         v.height = H;
 
+        const int lod = engine.shaderMaximumLOD();
         std::vector<Item> items;
         items.reserve(256);
         size_t seq = 0;
@@ -341,11 +400,20 @@ void renderScene(Engine& engine, RenderBackend& out) {
                 if (kind == DrawKind::None || !c->enabled()) continue;
                 int order = 0;
                 switch (kind) {
-                    case DrawKind::Sprite: order = static_cast<SpriteRenderer*>(c.get())->sortingOrder; break;
-                    case DrawKind::Tilemap: order = static_cast<Tilemap*>(c.get())->sortingOrder; break;
-                    case DrawKind::Text: order = static_cast<TextMesh*>(c.get())->sortingOrder; break;
-                    case DrawKind::Line: order = static_cast<LineRenderer*>(c.get())->sortingOrder; break;
-                    default: continue;
+                    case DrawKind::Sprite:
+                        order = static_cast<SpriteRenderer*>(c.get())->sortingOrder;
+                        break;
+                    case DrawKind::Tilemap:
+                        order = static_cast<Tilemap*>(c.get())->sortingOrder;
+                        break;
+                    case DrawKind::Text:
+                        order = static_cast<TextMesh*>(c.get())->sortingOrder;
+                        break;
+                    case DrawKind::Line:
+                        order = static_cast<LineRenderer*>(c.get())->sortingOrder;
+                        break;
+                    default:
+                        continue;
                 }
                 if (!placed) {
                     p = o.transform().position();
@@ -367,11 +435,20 @@ void renderScene(Engine& engine, RenderBackend& out) {
         });
         for (const Item& it : items) {
             switch (it.component->drawKind()) {
-                case DrawKind::Sprite: drawSprite(*static_cast<SpriteRenderer*>(it.component), v, out); break;
-                case DrawKind::Tilemap: drawTilemap(*static_cast<Tilemap*>(it.component), v, out); break;
-                case DrawKind::Text: drawTextMesh(*static_cast<TextMesh*>(it.component), v, out); break;
-                case DrawKind::Line: drawLine(*static_cast<LineRenderer*>(it.component), v, out); break;
-                default: break;
+                case DrawKind::Sprite:
+                    drawSprite(*static_cast<SpriteRenderer*>(it.component), v, out);
+                    break;
+                case DrawKind::Tilemap:
+                    drawTilemap(*static_cast<Tilemap*>(it.component), v, lod, out);
+                    break;
+                case DrawKind::Text:
+                    drawTextMesh(*static_cast<TextMesh*>(it.component), v, out);
+                    break;
+                case DrawKind::Line:
+                    drawLine(*static_cast<LineRenderer*>(it.component), v, out);
+                    break;
+                default:
+                    break;
             }
         }
     }
@@ -382,8 +459,9 @@ void renderScene(Engine& engine, RenderBackend& out) {
         for (GameObject* r : s->roots())
             if (r->activeSelf())
                 if (auto* c = r->getComponent<Canvas>(); c && c->enabled()) canvases.push_back(c);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
     for (Canvas* c : canvases) {
         const UiContext ui{out, c->scaleFactor > 0 ? c->scaleFactor : 1, H};
         const UiNode root = canvasNode(*c);

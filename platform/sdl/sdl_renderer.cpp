@@ -342,6 +342,18 @@ bool SdlRenderer::readFrame(std::vector<uint32_t>& argb, int& width, int& height
     return true;
 }
 
+bool SdlRenderer::readArea(int x, int y, int width, int height, std::vector<uint32_t>& argb) {
+    if (width <= 0 || height <= 0) return false;
+    argb.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    const SDL_Rect area{x, y, width, height};
+    if (SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) !=
+        0) {
+        log::error("Reading the frame failed: {}", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
 bool SdlRenderer::saveScreenshot(const std::string& path) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {

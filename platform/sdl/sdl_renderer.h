@@ -49,6 +49,9 @@ public:
     // Reads the frame drawn since beginFrame as ARGB8888, rows from the top; false (logged)
     // when it cannot be read.
     bool readFrame(std::vector<uint32_t>& argb, int& width, int& height);
+    // Reads a rectangle of that frame (pixels, origin top-left, inside the output) the same
+    // way; false (logged) when it cannot be read.
+    bool readArea(int x, int y, int width, int height, std::vector<uint32_t>& argb);
 
     SDL_Renderer* sdl() const { return renderer_; }
     size_t cachedTextures() const { return textures_.size(); }

@@ -82,6 +82,10 @@ TEST(Options, NumbersKeepTheirBoundsAndRefuseJunk) {
         {"--safe-area", "47,0,,0", false},
         {"--safe-area", "-1,0,0,0", false},
         {"--safe-area", "1 ,0,0,0", false},
+        {"--quality", "performance", true},
+        {"--quality", "quality", true},
+        {"--quality", "Quality", false},
+        {"--quality", "fast", false},
     };
     for (const Case& c : cases) {
         const auto r = parseOptions({c.option, c.value});
@@ -96,6 +100,8 @@ TEST(Options, NumbersKeepTheirBoundsAndRefuseJunk) {
     const auto insets = parseOptions({"--safe-area", "47,1,34,2"}).options.safeArea;
     ASSERT_TRUE(insets.has_value());
     EXPECT_EQ(*insets, (std::array<int, 4>{47, 1, 34, 2}));
+    EXPECT_EQ(parseOptions({"--quality", "performance"}).options.shaderLOD, 201);
+    EXPECT_EQ(parseOptions({"--quality", "quality"}).options.shaderLOD, 1000);
 }
 
 TEST(Options, ReadsTheModeTheLevelNumberAndTheLanguage) {

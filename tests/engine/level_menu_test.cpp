@@ -10,8 +10,10 @@
 #include <string>
 
 #include "platform/render/canvas.h"
+#include "platform/render/shader_lod.h"
 #include "platform/render/ui_button.h"
 #include "play_scene.h"
+#include "presentation/driver_quality_switch.h"
 #include "presentation/joystick_updater.h"
 
 namespace zelvane::testing {
@@ -136,6 +138,72 @@ TEST_F(LevelMenu, TheFocusMovesWithTheArrowsAndEnterChooses) {
     EXPECT_FALSE(menu().panelRetry->focused);
     press(Key::Return);
     EXPECT_EQ(s.engine.scene().name(), "LevelSelector");
+}
+
+TEST(QualityNeedle, TakesTheShortWayRoundAndLandsOnItsTargetAtNineTenths) {
+    using presentation::DriverQualitySwitch;
+    struct Case {
+        float start, target, elapsed, angle;
+    } cases[] = {
+        {-125, -50, 0, -125},
+        {-125, -50, 0.36f, -50 + 0.0f},  // 0.9 of 0.4 s: not yet forced, the ease is past 1
+        {-125, -50, 0.37f, -50},
+        {-50, -50, 0.2f, -50},     // a second press: the same place all along
+        {170, -170, 0.37f, -170},  // through 180°, not back through 0°
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(DriverQualitySwitch::needleAt(c.start, c.target, c.elapsed), c.angle, 0.5f)
+            << c.start << " to " << c.target << " at " << c.elapsed;
+    // The way is clamped: no overshoot beyond the target, and the short way from 170 to -170
+    // passes 180, never below 170.
+    for (float t = 0; t < 0.4f; t += 0.01f) {
+        const float a = DriverQualitySwitch::needleAt(-125, -50, t);
+        EXPECT_GE(a, -125.01f);
+        EXPECT_LE(a, -49.99f);
+        const float b = DriverQualitySwitch::needleAt(170, -170, t);
+        EXPECT_GE(b < 0 ? b + 360 : b, 169.99f);
+    }
+}
+
+TEST_F(LevelMenu, TheQualitySwitchSetsTheEnginesLimitAndSwingsTheNeedleWhileTheWorldStandsStill) {
+    using presentation::DriverQualitySwitch;
+    auto sw = [&] { return s.engine.scene().findComponents<DriverQualitySwitch>(true).front(); };
+    press(Key::Escape);
+    settle();
+    EXPECT_EQ(s.engine.clock().timeScale(), 0.0f);
+    EXPECT_NEAR(sw()->needleAngle(), DriverQualitySwitch::QualityAngle, 0.01f);  // the default
+    struct Step {
+        bool performance;
+        int lod;
+        float angle;
+    } steps[] = {
+        {true, platform::ShaderLOD::PERFORMANCE, DriverQualitySwitch::PerfAngle},
+        {true, platform::ShaderLOD::PERFORMANCE, DriverQualitySwitch::PerfAngle},  // again
+        {false, platform::ShaderLOD::QUALITY, DriverQualitySwitch::QualityAngle},
+    };
+    for (const Step& st : steps) {
+        (st.performance ? sw()->perfs : sw()->quality)->click();
+        EXPECT_EQ(s.engine.shaderMaximumLOD(), st.lod);
+        EXPECT_TRUE(sw()->moving());
+        EXPECT_EQ(sw()->perfsImage->color, st.performance ? sw()->highlighted : sw()->disabled);
+        EXPECT_EQ(sw()->qualityImage->color, st.performance ? sw()->disabled : sw()->highlighted);
+        s.frames(23);  // 0.38 s of real time, the clock stopped by the menu
+        EXPECT_FALSE(sw()->moving());
+        EXPECT_EQ(sw()->needleAngle(), st.angle);
+    }
+    // The limit outlives the scene; a new one's switch starts on it, and the keys reach it.
+    sw()->perfs->click();
+    s.engine.loadSceneNow("Game");
+    s.frame();
+    EXPECT_EQ(s.engine.shaderMaximumLOD(), platform::ShaderLOD::PERFORMANCE);
+    press(Key::Escape);
+    EXPECT_EQ(sw()->perfsImage->color, sw()->highlighted);
+    for (int i = 0; i < 5; ++i) press(Key::Down);  // past the panel's four rows
+    EXPECT_TRUE(sw()->quality->focused);
+    press(Key::Return);
+    EXPECT_EQ(s.engine.shaderMaximumLOD(), platform::ShaderLOD::QUALITY);
+    settle();
+    EXPECT_EQ(sw()->needleAngle(), DriverQualitySwitch::QualityAngle);
 }
 
 TEST_F(LevelMenu, PlacementModeComesOnLateAndGoesOffWithTheClose) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace zelvane::platform {
@@ -86,6 +87,65 @@ TEST(GifRecorder, NothingToWriteOrNowhereToWriteItFails) {
     { std::ofstream(file) << "x"; }
     EXPECT_FALSE(full.save(file + "/out.gif"));
     std::filesystem::remove(file);
+}
+
+TEST(GifRecorder, ResamplingAveragesShrunkPixelsAndRepeatsEnlargedOnes) {
+    struct Case {
+        std::vector<uint32_t> src;
+        int sw, sh, dw, dh;
+        std::vector<uint32_t> out;
+    } cases[] = {
+        {{0xFF000000u, 0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u}, 2, 2, 1, 1, {0xFF3F3F3Fu}},
+        {{0xFF102030u}, 1, 1, 2, 2, {0xFF102030u, 0xFF102030u, 0xFF102030u, 0xFF102030u}},
+        {{1, 2, 3, 4}, 4, 1, 2, 1, {1, 3}},  // (1 + 2) / 2, (3 + 4) / 2, rounded down
+        {{1, 2}, 4, 4, 2, 2, {0, 0, 0, 0}},  // too few source pixels: an empty picture
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(resampleArgb(c.src, c.sw, c.sh, c.dw, c.dh), c.out) << c.sw << "x" << c.sh;
+}
+
+TEST(GifMoments, RecordsTheAreaAtItsPaceAndSavesNumberedFiles) {
+    const auto folder = std::filesystem::temp_directory_path() / "zelvane-moments-test";
+    std::filesystem::remove_all(folder);
+    GifMoments moments(folder.string());
+    std::vector<std::string> events;
+    moments.onProcessingDone = [&] { events.push_back("processed"); };
+    moments.onFileSaveProgress = [&](float p) {
+        events.push_back("progress " + std::to_string(p));
+    };
+    moments.onFileSaved = [&](const std::string& path) { events.push_back(path); };
+    std::vector<int> reads;  // the rectangles asked for, x y w h
+    const auto read = [&](int x, int y, int w, int h, std::vector<uint32_t>& px) {
+        reads.insert(reads.end(), {x, y, w, h});
+        px.assign(static_cast<size_t>(w * h), 0xFF204060u);
+        return true;
+    };
+    moments.setup(64, 64, 30, 0.5f, 7);
+    moments.setArea({10, 20, 100, 50});             // from the bottom-left of a 200 x 100 screen
+    moments.afterFrame(1.0f / 60, 200, 100, read);  // not recording: nothing read
+    EXPECT_TRUE(reads.empty());
+    moments.record();
+    for (int i = 0; i < 60; ++i) moments.afterFrame(1.0f / 60, 200, 100, read);  // one second
+    ASSERT_GE(reads.size(), 4u);
+    EXPECT_EQ(std::vector<int>(reads.begin(), reads.begin() + 4),
+              (std::vector<int>{10, 30, 100, 50}));
+    EXPECT_EQ(reads.size() / 4, 30u);  // 30 a second, of which the first 15 are kept
+    moments.save();
+    EXPECT_FALSE(moments.recording());
+    const std::string first = (folder / "moment-001.gif").string();
+    EXPECT_EQ(events, (std::vector<std::string>{"processed", "progress 1.000000", first}));
+    std::ifstream in(first, std::ios::binary);
+    std::string head(6, '\0');
+    in.read(head.data(), 6);
+    EXPECT_EQ(head, "GIF89a");
+
+    moments.record();
+    moments.afterFrame(1.0f / 60, 200, 100, read);
+    moments.save();
+    EXPECT_EQ(events.back(), (folder / "moment-002.gif").string());  // the next free number
+    moments.save();                                                  // nothing recorded
+    EXPECT_EQ(events.back(), "");
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

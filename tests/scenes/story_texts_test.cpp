@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/render/canvas.h"
+#include "presentation/joystick_updater.h"
 #include "progress/game_data.h"
 #include "tests/engine/play_scene.h"
 
@@ -108,6 +109,84 @@ TEST_F(Tips, ATapShowsTheTipWholeAndTheNextClearsIt) {
     s.frame();
     EXPECT_EQ(tip(), "");
     EXPECT_FALSE(tips().image->gameObject().activeSelf());
+}
+
+// The pad's arrows (hidden by the skip-turn tip at turn 13 for half a turn).
+bool arrowsShown(DriverTipsText& t) { return t.joystick->topVisual->enabled(); }
+
+TEST_F(Tips, TheSkipTurnTipShowsAtItsTurnAndAtTurnThirteenThePadWaitsHalfATurn) {
+    struct Case {
+        const char *chapter, *level;
+        const char* moves;  // all but the last turn's
+        int turn;           // the turn the tip is looked for in
+        bool shown, arrowsHidden;
+    } cases[] = {
+        {"01", "05", "WWWWWWWWWWWW", 13, true, true},   {"01", "06", "WWWWWWW", 8, true, false},
+        {"01", "05", "WWWWWWWWWWW", 12, false, false},   // not before its turn
+        {"01", "05", "WWDWWWWWWWWW", 13, false, false},  // down at turn 3 disarms it
+        {"01", "04", "WWWWWWWWWWWW", 13, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.chapter) + "/" + c.level + " turn " + std::to_string(c.turn));
+        s.engine.loadSceneNow("Game");
+        s.frame();
+        s.rules().turnBeforeLoop = 100;  // no echo: waiting is safe
+        tips().ChooseTip(c.chapter, c.level);
+        s.replay(c.moves);
+        // The last turn: a wait, held until it starts.
+        s.input().keyDown(platform::Key::Space);
+        ASSERT_TRUE(s.until([&] { return s.rules().TurnCount() == c.turn; }, 120));
+        s.input().keyUp(platform::Key::Space);
+        s.frames(2);
+        EXPECT_EQ(arrowsShown(tips()), !c.arrowsHidden);
+        EXPECT_TRUE(tips().joystick->insideVisual->enabled());
+        s.frames(static_cast<int>(0.5f * GameData::turnDuration / STEP) +
+                 1);  // half the turn's time
+        EXPECT_TRUE(arrowsShown(tips()));
+        s.frames(60);
+        EXPECT_EQ(tip(), c.shown ? StreamData::T("tips.skipTurn") : "");
+    }
+}
+
+TEST_F(Tips, TappingFasterThanOnePressAndAHalfASecondShowsTheHoldTip) {
+    struct Case {
+        const char *chapter, *level;
+        const char* moves;
+        int pause;  // frames between moves
+        bool shown;
+    } cases[] = {
+        {"01", "02", "RLRLRL", 0, true},
+        {"02", "04", "RLRLRL", 0, true},    // every level of chapter 02
+        {"01", "02", "RLRL", 0, false},     // four presses are not yet tapping
+        {"01", "03", "RLRLRL", 40, false},  // six presses in 7 s: too slow
+        {"01", "04", "RLRLRL", 0, false},   // not watched there
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.chapter) + "/" + c.level + " " + c.moves + " pause " +
+                     std::to_string(c.pause));
+        s.engine.loadSceneNow("Game");
+        s.frame();
+        s.rules().turnBeforeLoop = 100;
+        tips().ChooseTip(c.chapter, c.level);
+        for (const char* m = c.moves; *m != '\0'; ++m) {
+            s.replay(std::string(1, *m));
+            s.frames(c.pause);
+        }
+        s.frames(60);
+        EXPECT_EQ(tip(), c.shown ? StreamData::T("tips.holdToContinue") : "");
+    }
+}
+
+TEST_F(Tips, TheTipLineLeavesByTheTopWhenTheLevelEnds) {
+    tips().Animate(StreamData::T("tips.otherWay"));
+    auto* line = tips().gameObject().getComponent<platform::RectTransform>();
+    const platform::Vec2 before = line->anchoredPosition;
+    s.replay("WWWWWW");  // still on the start when its echo comes: lost
+    ASSERT_TRUE(s.rules().IsOver());
+    s.frames(60);
+    EXPECT_LT(line->anchoredPosition.y, before.y + 0.2f * (DriverTipsText::UPPER_Y - before.y));
+    s.frames(60);
+    EXPECT_EQ(line->anchoredPosition, (platform::Vec2{before.x, DriverTipsText::UPPER_Y}));
 }
 
 // The story's levels in the real play scene.
