@@ -241,10 +241,18 @@ TEST(Solver, ItsTableOfSearchedPositionsNeverChangesTheAnswer) {
         rules::SolveOptions with = options(16), without = options(16);
         without.tableMegabytes = 0;
         with.nodeLimit = without.nodeLimit = 400000;
+        // A table capped at 1 MB grows twice from its first size, then overwrites when full.
+        rules::SolveOptions small = with;
+        small.tableMegabytes = 1;
         const rules::SolveResult a = rules::solve(b, with), c = rules::solve(b, without);
+        const rules::SolveResult d = rules::solve(b, small);
         if (!(a.solved || a.exhausted) || !(c.solved || c.exhausted)) continue;  // too big
         EXPECT_EQ(a.solved, c.solved) << picture;
         EXPECT_EQ(a.turns, c.turns) << picture;
+        if (d.solved || d.exhausted) {
+            EXPECT_EQ(d.solved, c.solved) << picture;
+            EXPECT_EQ(d.turns, c.turns) << picture;
+        }
         compared += a.turns > 6;
     }
     EXPECT_GT(compared, 10);

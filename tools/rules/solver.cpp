@@ -95,10 +95,12 @@ public:
         }
         stack_.resize(static_cast<size_t>(o.maxTurns) + 2);
         prefix_.resize(static_cast<size_t>(o.maxTurns) + 2);
+        // The table starts small and doubles as it fills, up to the size asked for: a level
+        // proved in a few thousand positions never pays for the whole of it.
         size_t entries = 1;
         while (entries * 2 * sizeof(Entry) <= o.tableMegabytes * (size_t{1} << 20)) entries *= 2;
-        if (o.tableMegabytes > 0) table_.assign(entries, Entry{});
-        mask_ = entries - 1;
+        maxEntries_ = o.tableMegabytes > 0 ? entries : 0;
+        if (maxEntries_ > 0) resizeTable(std::min(maxEntries_, FIRST_ENTRIES));
         line_[0].resize(static_cast<size_t>(o.maxTurns) + 1);
         line_[1].resize(static_cast<size_t>(o.maxTurns) + 1);
     }
@@ -153,6 +155,7 @@ public:
         for (int depth = first; depth <= last && !timedOut_; ++depth) {
             depth_ = depth;
             ++generation_;  // what the table knows holds for one bound only
+            used_ = 0;
             game_.reset();
             prefix_[0] = mix(0, static_cast<std::uint64_t>(b_.playerCount));
             if (dfs()) {
@@ -277,6 +280,26 @@ private:
         std::int32_t budget = -1;
         std::uint32_t generation = 0;
     };
+    static constexpr size_t FIRST_ENTRIES = size_t{1} << 14;  // 256 KiB
+
+    // Stores an entry (over whatever had its slot); doubles the table once half of it holds
+    // entries of this bound, while the size asked for allows.
+    void remember(const Entry& e) {
+        Entry& slot = table_[e.key & mask_];
+        if (slot.generation != generation_) ++used_;
+        slot = e;
+        if (used_ * 2 > table_.size() && table_.size() < maxEntries_)
+            resizeTable(table_.size() * 2);
+    }
+
+    void resizeTable(size_t entries) {
+        std::vector<Entry> old = std::move(table_);
+        table_.assign(entries, Entry{});
+        mask_ = entries - 1;
+        used_ = 0;
+        for (const Entry& e : old)
+            if (e.generation == generation_ && generation_ != 0) remember(e);
+    }
 
     // What one turn added to the recordings (echoes replay these entries).
     std::uint64_t chunk(int t) const {
@@ -379,7 +402,7 @@ private:
                 game_.restore(stack_[static_cast<size_t>(g)]);
             }
         }
-        if (slot != nullptr) *slot = {key, budget, generation_};
+        if (slot != nullptr) remember({key, budget, generation_});
         return false;
     }
 
@@ -392,6 +415,8 @@ private:
     std::vector<std::uint64_t> prefix_;  // hash of the recordings up to each turn
     std::vector<Entry> table_;
     std::uint64_t mask_ = 0;
+    size_t maxEntries_ = 0;
+    size_t used_ = 0;  // slots holding an entry of this bound
     std::uint32_t generation_ = 0;
     std::array<std::vector<Orientation>, 2> line_;
     int depth_ = 0;
