@@ -256,16 +256,20 @@ struct App::Impl {
         return 0;
     }
 
-    // The content index, waiting for it when the assets are read over the network.
+    // The content index, waiting for it when the assets are read over the network. Only its
+    // lists: what they name (texts, levels) is loaded with the first scene.
     std::optional<content::StreamDataIndex> contentIndex() {
         std::optional<content::StreamDataIndex> index;
         bool settled = false;
-        content::StreamData::GetIndex()
+        content::StreamData::loadIndex()
             .then([&](content::StreamDataIndex i) {
                 index = std::move(i);
                 settled = true;
             })
-            .catchError([&](const platform::Error&) { settled = true; });  // logged
+            .catchError([&](const platform::Error& e) {
+                platform::log::error("{}", platform::errorMessage(e));
+                settled = true;
+            });
         for (int i = 0; !settled && i < 600; ++i) {
             platform::Http::pump();
             platform::Http::wait(50);
@@ -351,7 +355,12 @@ struct App::Impl {
         try {
             // Straight into a level: the boot scene's content load happens here instead, so
             // that the level's texts and the interface speak the player's language.
-            if (firstScene != scenes::FIRST_SCENE)
+            // A level file needs only the texts: the index's levels are loaded when something
+            // asks for them (the next level, the menus).
+            if (firstScene != scenes::FIRST_SCENE && settings.commandLineLevel)
+                content::StreamData::ReloadTranslations().catchError(
+                    [](const platform::Error&) {});  // logged
+            else if (firstScene != scenes::FIRST_SCENE)
                 content::StreamData::GetIndex().catchError([](const platform::Error&) {});  // logged
             engine.loadSceneNow(firstScene);
         } catch (const std::exception& e) {

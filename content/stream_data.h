@@ -128,8 +128,11 @@ public:
     // device's own when its language is the chosen one).
     static std::string culture();
 
-private:
+    // The merged index (packaged and add-ons) read afresh, and nothing else: no translations,
+    // no levels, nothing kept (GetIndex does all that). A failure rejects.
     static platform::Promise<StreamDataIndex> loadIndex();
+
+private:
     static platform::Promise<void> PreloadLevels();
     static platform::Promise<std::string> loadStreamingAsset(const std::string& relativePath,
                                                              std::size_t maxBytes);

@@ -7,6 +7,7 @@
 #include "engine/input_bindings.h"
 #include "engine/level/doc_m_record.h"
 #include "engine/level/level_file.h"
+#include "engine/level/palette.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -334,12 +335,13 @@ bool GameRules::heroCanWalkAt(Vec3Int cell) const {
 
 bool GameRules::isGround(Vec3Int cell) const {
     // An empty cell is no ground: the level's edge never lets a hero into the void.
-    if (!tilemap || !tilemap->hasTile(cell)) return false;
-    return tilemap->getColor(cell) == platform::Color::white() && !tilemap->hasCollider(cell);
+    const platform::TileKind* kind = tilemap ? tilemap->getTile(cell) : nullptr;
+    return kind != nullptr && level::tileRole(*kind) == level::TileRole::Ground;
 }
 
 bool GameRules::isHolomur(Vec3Int cell) const {
-    return tilemap && tilemap->hasCollider(cell) && !(tilemap->getColor(cell) == platform::Color::white());
+    const platform::TileKind* kind = tilemap ? tilemap->getTile(cell) : nullptr;
+    return kind != nullptr && level::tileRole(*kind) == level::TileRole::Holographic;
 }
 
 bool GameRules::isHolomurWorld(Vec3 p) const { return isHolomur(cellOf(p)); }

@@ -95,6 +95,7 @@ void Engine::doLoadScene(const std::string& name) {
                                    [](const Routine& r) { return !r.owner; }),
                     routines_.end());
     scene_.reset(new Scene(this, name));
+    phasesChanged();
     ++building_;
     try {
         scenes_.find(name)->second(*this, *scene_);
@@ -117,6 +118,7 @@ void Engine::keepAcrossScenes(GameObject& root) {
     from.erase(it);
     owned->assignScene(persistent_.get());
     persistent_->roots_.push_back(std::move(owned));
+    phasesChanged();
 }
 
 GameObject& Engine::createObject(std::string name, GameObject* parent) {
@@ -124,6 +126,7 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
     std::unique_ptr<GameObject> owned(new GameObject(scene, std::move(name)));
     GameObject& ref = *owned;
     ref.parent_ = parent;
+    ref.activeInHierarchy_ = parent == nullptr || parent->activeInHierarchy_;
     (parent != nullptr ? parent->children_ : scene->roots_).push_back(std::move(owned));
     return ref;
 }
@@ -187,6 +190,7 @@ void Engine::detach(GameObject& object) {
     if (it == list.end()) return;
     std::unique_ptr<GameObject> owned = std::move(*it);
     list.erase(it);
+    phasesChanged();
     // `owned` goes here, with its subtree.
 }
 
@@ -278,19 +282,31 @@ void Engine::runRoutines() {
                     routines_.end());
 }
 
-template <class F>
-void Engine::forEachActiveComponent(F&& f) {
-    // Raw pointers for speed; whatever is destroyed during the phase is noted and skipped.
-    std::vector<Component*>& list = phaseScratch_;
-    list.clear();
-    auto gather = [&list](auto&& self, GameObject& o) -> void {
+void Engine::gatherPhases() {
+    for (auto& list : phaseLists_) list.clear();
+    auto gather = [this](auto&& self, GameObject& o) -> void {
         if (!o.activeSelf_) return;
-        for (auto& c : o.components_)
-            if (c->enabled_) list.push_back(c.get());
+        for (auto& owned : o.components_) {
+            Component* c = owned.get();
+            if (!c->enabled_) continue;
+            if (!c->started_) phaseLists_[START].push_back(c);
+            if (c->phases_ & PHASE_FIXED_UPDATE) phaseLists_[FIXED].push_back(c);
+            if (c->phases_ & PHASE_UPDATE) phaseLists_[UPDATE].push_back(c);
+            if (c->phases_ & PHASE_LATE_UPDATE) phaseLists_[LATE].push_back(c);
+        }
         for (auto& ch : o.children_) self(self, *ch);
     };
     for (Scene* s : {persistent_.get(), scene_.get()})
         for (auto& r : s->roots_) gather(gather, *r);
+    phasesDirty_ = false;
+}
+
+template <class F>
+void Engine::runPhase(Phase phase, F&& f) {
+    if (phasesDirty_) gatherPhases();
+    // Changes made while the phase runs mark the lists dirty and are seen by the next phase;
+    // this one goes on over the list it began with.
+    const std::vector<Component*>& list = phaseLists_[phase];
     destroyedInPhase_.clear();
     ++phaseDepth_;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -312,22 +328,29 @@ void Engine::forEachActiveComponent(F&& f) {
 
 void Engine::runFrame(float deltaSeconds) {
     clock_.advance(deltaSeconds);
-    forEachActiveComponent([](Component& c) {
+    runPhase(START, [](Component& c) {
         if (!c.started_) {
             c.started_ = true;
             c.start();
         }
     });
+    // Started components leave the start list (unless a change rebuilt it meanwhile).
+    if (!phasesDirty_) {
+        auto& starts = phaseLists_[START];
+        starts.erase(std::remove_if(starts.begin(), starts.end(),
+                                    [](const Component* c) { return c->started_; }),
+                     starts.end());
+    }
     const int steps = clock_.takeFixedSteps();
     for (int i = 0; i < steps; ++i)
-        forEachActiveComponent([](Component& c) {
+        runPhase(FIXED, [](Component& c) {
             if (c.started_) c.fixedUpdate();
         });
-    forEachActiveComponent([](Component& c) {
+    runPhase(UPDATE, [](Component& c) {
         if (c.started_) c.update();
     });
     runRoutines();
-    forEachActiveComponent([](Component& c) {
+    runPhase(LATE, [](Component& c) {
         if (c.started_) c.lateUpdate();
     });
     render();

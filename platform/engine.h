@@ -151,6 +151,11 @@ public:
     Component* cachedMainCamera() const { return mainCamera_.get(); }
     void setCachedMainCamera(Component* camera) { mainCamera_ = camera; }
 
+    // Marks the frame's lists of components to visit as out of date (an object or component
+    // turned on or off, was added, moved or removed); they are gathered again before the
+    // next phase starts, never during one.
+    void phasesChanged() { phasesDirty_ = true; }
+
 private:
     friend class GameObject;
     friend class Component;
@@ -169,8 +174,11 @@ private:
     void destroyTree(GameObject& object);
     void detach(GameObject& object);
     void doLoadScene(const std::string& name);
+    // The components of one phase, in hierarchy order, as they were when the phase began.
+    enum Phase { START, FIXED, UPDATE, LATE, PHASE_COUNT };
+    void gatherPhases();
     template <class F>
-    void forEachActiveComponent(F&& f);
+    void runPhase(Phase phase, F&& f);
     void runRoutines();
 
     std::map<std::string, SceneBuilder, std::less<>> scenes_;
@@ -188,7 +196,11 @@ private:
     std::unique_ptr<Input> input_;
     RenderBackend* renderer_ = nullptr;
     Ref<Component> mainCamera_;
-    std::vector<Component*> phaseScratch_;            // reused by every phase of the frame
+    // Per phase: the enabled components of active objects that have something to run in it
+    // (START: those not started yet). Raw pointers: a component destroyed while a phase runs
+    // is noted in destroyedInPhase_ and skipped; any other change marks them dirty.
+    std::vector<Component*> phaseLists_[PHASE_COUNT];
+    bool phasesDirty_ = true;
     std::vector<const Component*> destroyedInPhase_;  // destroyed while a phase runs
     int phaseDepth_ = 0;
     bool quitRequested_ = false;

@@ -11,8 +11,8 @@ namespace zelvane::platform {
 // --- Transform ---------------------------------------------------------------------------
 
 Matrix4x4 Transform::localToWorld() const {
-    Matrix4x4 local = Matrix4x4::translation(localPosition) *
-                      Matrix4x4::rotationZ(localEulerAngles.z);
+    Matrix4x4 local =
+        Matrix4x4::translation(localPosition) * Matrix4x4::rotationZ(localEulerAngles.z);
     Matrix4x4 scale;
     scale.m[0][0] = localScale.x;
     scale.m[1][1] = localScale.y;
@@ -29,7 +29,8 @@ Vec3 Transform::position() const {
         const Transform& t = o->transform();
         p = {p.x * t.localScale.x, p.y * t.localScale.y, p.z * t.localScale.z};
         if (t.localEulerAngles.z != 0) {
-            const double rad = static_cast<double>(t.localEulerAngles.z) * 3.14159265358979323846 / 180.0;
+            const double rad =
+                static_cast<double>(t.localEulerAngles.z) * 3.14159265358979323846 / 180.0;
             const auto c = static_cast<float>(std::cos(rad)), s = static_cast<float>(std::sin(rad));
             p = {c * p.x - s * p.y, s * p.x + c * p.y, p.z};
         }
@@ -83,6 +84,8 @@ bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeI
 void Component::setEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
+    if (object_ == nullptr) return;  // not attached yet
+    object_->engine().phasesChanged();
     if (!awoken_ || !object_->activeInHierarchy()) return;
     if (enabled && !enabledCalled_) {
         enabledCalled_ = true;
@@ -106,17 +109,20 @@ GameObject::~GameObject() {
 
 Engine& GameObject::engine() const { return scene_->engine(); }
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o != nullptr; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return true;
+void GameObject::propagateActive(bool parentActive) {
+    const bool now = parentActive && activeSelf_;
+    if (now == activeInHierarchy_) return;  // the subtree already agrees
+    activeInHierarchy_ = now;
+    for (auto& c : children_) c->propagateActive(now);
 }
 
 void GameObject::setActive(bool active) {
     if (active == activeSelf_) return;
     const bool was = activeInHierarchy();
     activeSelf_ = active;
+    propagateActive(parent_ == nullptr || parent_->activeInHierarchy_);
     const bool now = activeInHierarchy();
+    if (was != now) engine().phasesChanged();
     if (!was && now)
         engine().enableTree(*this);
     else if (was && !now)
@@ -168,7 +174,8 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
     const bool was = activeInHierarchy();
 
     auto& from = siblings();
-    auto it = std::find_if(from.begin(), from.end(), [this](const auto& u) { return u.get() == this; });
+    auto it =
+        std::find_if(from.begin(), from.end(), [this](const auto& u) { return u.get() == this; });
     std::unique_ptr<GameObject> self = std::move(*it);
     from.erase(it);
 
@@ -176,6 +183,8 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
     if (parent != nullptr && parent->scene_ != scene_) assignScene(parent->scene_);
     siblings().push_back(std::move(self));
     if (worldPositionStays) transform_.setPosition(world);
+    propagateActive(parent_ == nullptr || parent_->activeInHierarchy_);
+    engine().phasesChanged();  // the hierarchy order changed
 
     const bool now = activeInHierarchy();
     if (!was && now)
@@ -187,7 +196,10 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
 void GameObject::attachComponent(std::unique_ptr<Component> component) {
     component->object_ = this;
     components_.push_back(std::move(component));
-    if (activeInHierarchy()) engine().wake(*this);
+    if (activeInHierarchy()) {
+        engine().phasesChanged();
+        engine().wake(*this);
+    }
 }
 
 }  // namespace zelvane::platform

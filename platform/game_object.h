@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -61,7 +62,25 @@ private:
 
 // What the render pass draws a component as; answered by a virtual call so that the frame
 // does not need a dynamic_cast per component.
-enum class DrawKind : unsigned char { None, Sprite, Tilemap, Text, Line, RectTransform, Image, UIText };
+enum class DrawKind : unsigned char {
+    None,
+    Sprite,
+    Tilemap,
+    Text,
+    Line,
+    RectTransform,
+    Image,
+    UIText
+};
+
+// The per-frame calls a component type overrides, as bits; the frame only visits the
+// components that have something to run in a phase.
+enum PhaseBits : unsigned char {
+    PHASE_FIXED_UPDATE = 1,
+    PHASE_UPDATE = 2,
+    PHASE_LATE_UPDATE = 4,
+    PHASE_ALL = 7,
+};
 
 class Component : public Object {
 public:
@@ -78,6 +97,19 @@ public:
     void setEnabled(bool enabled);
     bool isActiveAndEnabled() const;
 
+    // The phases that T overrides (computed when the component is added). A call that T
+    // cannot be seen to inherit (an override of any access, an overload) counts as
+    // overridden, so a doubtful case only costs a visit.
+    template <class T>
+    static constexpr unsigned char phasesOf() {
+        using Base = void (Component::*)();
+        unsigned char bits = 0;
+        if (!std::is_same_v<decltype(fixedUpdateOf<T>(0)), Base>) bits |= PHASE_FIXED_UPDATE;
+        if (!std::is_same_v<decltype(updateOf<T>(0)), Base>) bits |= PHASE_UPDATE;
+        if (!std::is_same_v<decltype(lateUpdateOf<T>(0)), Base>) bits |= PHASE_LATE_UPDATE;
+        return bits;
+    }
+
 protected:
     Component() = default;
 
@@ -93,7 +125,23 @@ protected:
 private:
     friend class GameObject;
     friend class Engine;
+    // &T::f names Component::f only when T inherits it; an override that is not accessible
+    // from here fails the substitution and picks the fallback (void).
+    template <class T>
+    static auto fixedUpdateOf(int) -> decltype(&T::fixedUpdate);
+    template <class T>
+    static void fixedUpdateOf(...);
+    template <class T>
+    static auto updateOf(int) -> decltype(&T::update);
+    template <class T>
+    static void updateOf(...);
+    template <class T>
+    static auto lateUpdateOf(int) -> decltype(&T::lateUpdate);
+    template <class T>
+    static void lateUpdateOf(...);
+
     GameObject* object_ = nullptr;
+    unsigned char phases_ = PHASE_ALL;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -111,7 +159,8 @@ public:
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Active itself and every ancestor too; kept up to date on every change (no walk).
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool active);
 
     Transform& transform() { return transform_; }
@@ -140,6 +189,7 @@ public:
     T& addComponent(A&&... args) {
         auto owned = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *owned;
+        owned->phases_ = Component::phasesOf<T>();
         attachComponent(std::move(owned));
         return ref;
     }
@@ -203,12 +253,15 @@ private:
     }
     void attachComponent(std::unique_ptr<Component> component);
     void assignScene(Scene* scene);
+    // Sets the cached flag of this object and its descendants below a parent in that state.
+    void propagateActive(bool parentActive);
     std::vector<std::unique_ptr<GameObject>>& siblings() const;
 
     Scene* scene_;
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool pendingDestroy_ = false;
     GameObject* parent_ = nullptr;
     Transform transform_{this};

@@ -30,6 +30,9 @@ void LevelTextUpdateWorkflow::update() {
     }
     // One request per level: the answer may come later than this frame.
     displayedLevel_ = GameData::currentLevel;
+    // A level file from outside the index has no number, nor a title of its own: asking would
+    // load the whole index for nothing.
+    if (GameData::currentLevel < 0) return;
     platform::Ref<LevelTextUpdateWorkflow> self(this);
     StreamData::GetLevel(GameData::currentLevel, mode)
         .then([self, mode](const std::optional<level::LevelData>& level) {

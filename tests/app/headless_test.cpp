@@ -206,6 +206,39 @@ TEST(Headless, AnOutsideFileNeverTakesAContentLevelsPlaceOrScore) {
     fs::remove_all(dir);
 }
 
+// A level file from outside the index loads the texts and no level of the index (once the
+// device has a progress record; a first start builds one from the story's levels); a level of
+// the index loads them all, as the menus and the next level need them.
+TEST(Headless, ALevelFileLoadsTheTextsButNotTheIndexsLevels) {
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / "zelvane-headless-light";
+    fs::remove_all(dir);
+    auto run = [&](const std::string& level) {
+        Options o;
+        o.headless = true;
+        o.frames = 3;
+        o.dataDir = (dir / "data").string();
+        o.level = level;
+        content::StreamData::ClearAllCaches();
+        progress::GameData::currentLevel = -1;  // as at the start of a program
+        App app;
+        EXPECT_EQ(app.start(o), 0);
+        while (app.runFrame()) {
+        }
+        EXPECT_EQ(app.exitStatus(), 0) << level;
+    };
+    const std::string file = ZELVANE_FIXTURE_DIR "/levels/every_object.json";
+    run(file);  // the first start: the record is made
+    run(file);
+    EXPECT_TRUE(content::StreamData::Levels.empty());
+    EXPECT_FALSE(content::StreamData::translationDict.empty());
+    run("Levels/story/debut.json");
+    EXPECT_GT(content::StreamData::Levels.size(), 10u);
+    content::StreamData::ClearAllCaches();
+    progress::GameData::currentLevel = -1;
+    fs::remove_all(dir);
+}
+
 // An input script drives the menus as a player would: Down, then Enter on the mode page opens
 // the second mode, which is stored as the current one.
 TEST(Headless, AnInputScriptDrivesTheMenu) {

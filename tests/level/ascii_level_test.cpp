@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/level/level_file.h"
 #include "tests/level/pictures.h"
 
 namespace zelvane::level {
@@ -105,6 +108,64 @@ TEST(AsciiLevelTest, PicturesComeBackFromTheirLevels) {
     odd.tileTypes[0] = "lava";
     odd.keys.push_back({5.5f, -1.5f, 0});  // outside the tiles: the picture grows
     EXPECT_EQ(levelToAscii(odd), (Rows{"??", "??", "", "     k"}));
+}
+
+// The level tools (tools/levels/level_ascii.py) draw levels with the same legend: a picture
+// holding every character must give the same level file there as here, and both must refuse
+// the same characters.
+TEST(AsciiLevelTest, TheLevelToolsReadPicturesTheSameWay) {
+    const Rows rows = {"#########", "#S2EFckM#", "#tuvwTUV#",
+                       "#W.pqrpq#", "#Hr%~   #", "#########"};
+    const std::string script = R"(import sys
+sys.path.insert(0, sys.argv[1] + "/tools/levels")
+import json, level_ascii as la
+rows = json.loads(sys.argv[2])
+lv = la.Level(name="legend", rows=rows, origin=(0, 0), docm=la.DocM([(7, 1), (6, 1)], "LL"))
+print(json.dumps(la.build(lv)))
+unknown = ""
+for code in range(32, 127):
+    try:
+        la.build(la.Level(name="one", rows=["SE", chr(code)], origin=(0, 0)))
+    except ValueError as e:
+        if "unknown character" in str(e):
+            unknown += chr(code)
+print(json.dumps(unknown))
+)";
+    const std::string file = ::testing::TempDir() + "ascii_legend_check.py";
+    std::ofstream(file) << script;
+    std::string rowsJson = "[";
+    for (const auto& r : rows) rowsJson += (rowsJson.size() > 1 ? ",\"" : "\"") + r + "\"";
+    rowsJson += "]";
+    const std::string command =
+        "python3 '" + file + "' '" + ZELVANE_SOURCE_DIR + "' '" + rowsJson + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    ASSERT_EQ(pclose(pipe), 0) << out;
+    const size_t newline = out.find('\n');
+    ASSERT_NE(newline, std::string::npos) << out;
+
+    AsciiDocMRoute route;
+    route.waypoints = {{7, 4, 0}, {6, 4, 0}};
+    route.orientations = {Orientation::LEFT, Orientation::LEFT};
+    const LevelData here = levelFromAscii(rows, {.docM = route});
+    const LevelData there = parseLevel(out.substr(0, newline), "level_ascii.py");
+    EXPECT_EQ(writeLevel(there, false), writeLevel(here, false));
+
+    std::string unknown = "\"";
+    for (char c = 32; c < 127; ++c) {
+        try {
+            levelFromAscii({"SE", std::string(1, c)});
+        } catch (const std::invalid_argument& e) {
+            if (std::string(e.what()).find("unknown character") != std::string::npos) {
+                if (c == '"' || c == '\\') unknown += '\\';
+                unknown += c;
+            }
+        }
+    }
+    EXPECT_EQ(out.substr(newline + 1), unknown + "\"\n");
 }
 
 }  // namespace

@@ -98,6 +98,24 @@ TEST(PaletteTest, TheGamesPaletteLoadsWithTheKindsLevelsName) {
     const TilePalette p = loadPalette(*text, "assets/palette.json");
     for (const char* name : {"floor", "wall", "holo", "decoration", "echo"})
         EXPECT_NE(findKind(p.kinds, name), nullptr) << name;
+    // What each kind is to the rules (the game and the solver both read it from here).
+    const struct {
+        const char* name;
+        TileRole role;
+    } roles[] = {{"floor", TileRole::Ground},     {"wall", TileRole::Wall},
+                 {"holo", TileRole::Holographic}, {"decoration", TileRole::Decor},
+                 {"echo", TileRole::Ground},      {"floor_metal", TileRole::Ground},
+                 {"wall_dark", TileRole::Wall}};
+    for (const auto& r : roles) {
+        const platform::TileKindRef kind = findKind(p.kinds, r.name);
+        ASSERT_NE(kind, nullptr) << r.name;
+        EXPECT_EQ(tileRole(*kind), r.role) << r.name;
+        EXPECT_EQ(walkable(r.role), r.role == TileRole::Ground || r.role == TileRole::Holographic);
+        EXPECT_EQ(blocksSight(r.role), kind->collider) << r.name;
+    }
+    // Only pure white counts as white: a barely tinted tile with a collider is holographic.
+    EXPECT_EQ(tileRole(platform::Color{1, 1, 1, 0.99f}, true), TileRole::Holographic);
+    EXPECT_EQ(tileRole(platform::Color{1, 1, 0.99f, 1}, false), TileRole::Decor);
 }
 
 }  // namespace

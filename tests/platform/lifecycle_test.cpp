@@ -35,6 +35,35 @@ private:
     void log(const char* what) { journal->push_back(name + "." + what); }
 };
 
+// Overrides update alone, privately: the frame must still find it.
+class PrivateUpdate : public Component {
+public:
+    explicit PrivateUpdate(std::vector<std::string>* j) : journal(j) {}
+    std::vector<std::string>* journal;
+
+private:
+    void update() override { journal->push_back("P.update"); }
+};
+
+// The frame visits a component in a phase only when its type overrides that call, in any
+// access and at any depth of the class tree.
+struct Inherits : Component {};
+struct PublicLate : Component {
+    void lateUpdate() override {}
+};
+struct ProtectedFixed : Component {
+protected:
+    void fixedUpdate() override {}
+};
+struct BelowAPrivateOverride : PrivateUpdate {
+    using PrivateUpdate::PrivateUpdate;
+};
+static_assert(Component::phasesOf<Inherits>() == 0);
+static_assert(Component::phasesOf<PublicLate>() == PHASE_LATE_UPDATE);
+static_assert(Component::phasesOf<ProtectedFixed>() == PHASE_FIXED_UPDATE);
+static_assert(Component::phasesOf<BelowAPrivateOverride>() == PHASE_UPDATE);
+static_assert(Component::phasesOf<Probe>() == PHASE_ALL);
+
 class Lifecycle : public ::testing::Test {
 protected:
     std::vector<std::string> j;  // declared first: the engine's teardown still writes to it
@@ -122,7 +151,44 @@ TEST_F(Lifecycle, DisabledComponentGetsNoUpdatesButOthersOnTheObjectDo) {
     EXPECT_EQ(takeNoFixed(), (Events{"A.disable", "B.start", "B.update", "B.late"}));
     a->setEnabled(true);
     engine.runFrame(0.01f);
-    EXPECT_EQ(takeNoFixed(), (Events{"A.enable", "A.start", "A.update", "B.update", "A.late", "B.late"}));
+    EXPECT_EQ(takeNoFixed(),
+              (Events{"A.enable", "A.start", "A.update", "B.update", "A.late", "B.late"}));
+}
+
+TEST_F(Lifecycle, ChangesDuringAPhaseShowFromTheNextPhaseInHierarchyOrder) {
+    Probe* a = nullptr;
+    load([&](Engine& e, Scene&) {
+        a = &e.createObject("a").addComponent<Probe>("A", &j);
+        e.createObject("b").addComponent<Probe>("B", &j);
+        auto& c = e.createObject("c");
+        c.addComponent<Probe>("C", &j);
+        c.setActive(false);
+        auto& d = e.createObject("d");
+        d.addComponent<Probe>("D", &j);
+        d.addComponent<PrivateUpdate>(&j);
+    });
+    engine.runFrame(0.01f);
+    take();
+    Scene& scene = engine.scene();
+    a->onUpdate = [&](Probe& self) {
+        self.onUpdate = nullptr;
+        scene.findRoot("b")->setActive(false);
+        scene.findRoot("c")->setActive(true);
+        scene.findRoot("d")->setParent(&self.gameObject());
+        self.gameObject().addComponent<Probe>("N", &j);
+    };
+    engine.runFrame(0.01f);
+    // This update goes on over the list it began with (B now off, C not in it); lateUpdate
+    // sees the new order, and nothing that has not started yet.
+    EXPECT_EQ(takeNoFixed(), (Events{"A.update", "B.disable", "C.awake", "C.enable", "N.awake",
+                                     "N.enable", "D.update", "P.update", "A.late", "D.late"}));
+    engine.runFrame(0.01f);
+    EXPECT_EQ(takeNoFixed(),
+              (Events{"N.start", "C.start", "A.update", "N.update", "D.update", "P.update",
+                      "C.update", "A.late", "N.late", "D.late", "C.late"}));
+    EXPECT_TRUE(scene.findRoot("a")->findDescendant("d")->activeInHierarchy());
+    scene.findRoot("a")->setActive(false);
+    EXPECT_FALSE(scene.findRoot("a")->findDescendant("d")->activeInHierarchy());
 }
 
 TEST_F(Lifecycle, DestroyWaitsForTheEndOfTheFrameDestroyImmediateDoesNot) {
@@ -166,9 +232,8 @@ TEST_F(Lifecycle, DeferredDestroyKeepsTheObjectUntilTheFrameEnds) {
 }
 
 TEST_F(Lifecycle, RequestedSceneLoadHappensAtTheEndOfTheFrame) {
-    engine.registerScene("Next", [this](Engine& e, Scene&) {
-        e.createObject("n").addComponent<Probe>("N", &j);
-    });
+    engine.registerScene(
+        "Next", [this](Engine& e, Scene&) { e.createObject("n").addComponent<Probe>("N", &j); });
     load([this](Engine& e, Scene&) {
         e.createObject("a").addComponent<Probe>("A", &j).onUpdate = [](Probe& self) {
             self.engine().loadScene("Next");
@@ -177,9 +242,9 @@ TEST_F(Lifecycle, RequestedSceneLoadHappensAtTheEndOfTheFrame) {
     });
     take();
     engine.runFrame(0.01f);
-    EXPECT_EQ(take(), (Events{"A.start", "B.start", "A.update", "B.update", "A.late", "B.late",
-                              "B.disable", "B.destroy", "A.disable", "A.destroy", "N.awake",
-                              "N.enable"}));
+    EXPECT_EQ(take(),
+              (Events{"A.start", "B.start", "A.update", "B.update", "A.late", "B.late", "B.disable",
+                      "B.destroy", "A.disable", "A.destroy", "N.awake", "N.enable"}));
     EXPECT_EQ(engine.scene().name(), "Next");
 }
 

@@ -228,6 +228,46 @@ TEST(Solver, FindsTheShortestWinOfSmallLevelsWithAndWithoutItsTable) {
     EXPECT_GT(solved, 10);  // the generator makes mostly winnable levels
 }
 
+TEST(Solver, FindsTheShortestWinAroundDocMAsTryingEveryStringDoes) {
+    // Doc M walks a row of the room and back, one more of him every loop: the bound that
+    // steers around his sure catches must never cut off the shortest win.
+    std::mt19937 rng(7);
+    const int limit = 8;
+    int solved = 0;
+    for (int i = 0; i < 80; ++i) {
+        std::vector<std::string> rows = randomLevel(rng, 7, 3);
+        const int height = static_cast<int>(rows.size());
+        std::uniform_int_distribution<int> row(1, height - 2);
+        int r = row(rng), c = 0;
+        while (c == 0) {
+            for (int x = 1; x + 1 < static_cast<int>(rows[0].size()); ++x)
+                if (rows[static_cast<size_t>(r)][static_cast<size_t>(x)] == '.') c = x;
+            if (c == 0) r = row(rng);
+        }
+        rows[static_cast<size_t>(r)][static_cast<size_t>(c)] = 'M';
+        AsciiLevelOptions o;
+        const int y = height - 1 - r;
+        o.docM = AsciiDocMRoute{{{c, y, 0}, {1, y, 0}}, {Orientation::LEFT, Orientation::RIGHT}, 0};
+        const Board b = board(rows, limit, o);
+        std::string picture;
+        for (const auto& line : rows) picture += line + "\n";
+        const int best = shortestByTryingAll(b, limit);
+        const rules::SolveResult res = rules::solve(b, options(limit));
+        ASSERT_EQ(res.solved, best > 0) << picture;
+        if (best == 0) {
+            EXPECT_TRUE(res.exhausted) << picture;
+            EXPECT_FALSE(res.unreachable && rules::startBound(b) < limit) << picture;
+            continue;
+        }
+        EXPECT_EQ(res.turns, best) << picture;
+        EXPECT_TRUE(res.optimal) << picture;
+        Game g(b);
+        EXPECT_EQ(play(g, res.moves), Outcome::Won) << picture << res.moves;
+        solved += 1;
+    }
+    EXPECT_GT(solved, 8);
+}
+
 TEST(Solver, ItsTableOfSearchedPositionsNeverChangesTheAnswer) {
     // Longer levels, where echoes replay many turns: the table must keep every position
     // apart that the rest of the game can tell apart.
@@ -241,10 +281,18 @@ TEST(Solver, ItsTableOfSearchedPositionsNeverChangesTheAnswer) {
         rules::SolveOptions with = options(16), without = options(16);
         without.tableMegabytes = 0;
         with.nodeLimit = without.nodeLimit = 400000;
+        // A table capped at 1 MB grows twice from its first size, then overwrites when full.
+        rules::SolveOptions small = with;
+        small.tableMegabytes = 1;
         const rules::SolveResult a = rules::solve(b, with), c = rules::solve(b, without);
+        const rules::SolveResult d = rules::solve(b, small);
         if (!(a.solved || a.exhausted) || !(c.solved || c.exhausted)) continue;  // too big
         EXPECT_EQ(a.solved, c.solved) << picture;
         EXPECT_EQ(a.turns, c.turns) << picture;
+        if (d.solved || d.exhausted) {
+            EXPECT_EQ(d.solved, c.solved) << picture;
+            EXPECT_EQ(d.turns, c.turns) << picture;
+        }
         compared += a.turns > 6;
     }
     EXPECT_GT(compared, 10);

@@ -146,7 +146,6 @@ LEVELS = [
         par=28,
         idea="A hall that fills with Doc M, one more every loop: cross behind them, hide in a side passage, and back.",
         time_limit=300,
-        table_mb=2048,
     ),
 ]
 

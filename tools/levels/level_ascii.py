@@ -62,7 +62,7 @@ class Level:
     docm: Optional[DocM] = None
     idea: str = ""  # what the level is about, one line (for the contact sheet)
     time_limit: int = 120
-    table_mb: int = 64  # the solver's table of searched positions; long proofs need more
+    table_mb: int = 64  # the most the solver's table of searched positions may grow to
 
 
 def centre(cell):

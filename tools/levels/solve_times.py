@@ -15,13 +15,12 @@ import subprocess
 from concurrent.futures import ThreadPoolExecutor
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-# Levels whose proof needs a bigger table of searched positions than the default.
-TABLE_MB = {"Levels/challenges/02_hard04.json": 2048}
 
 
 def solve(solver, path):
-    args = [solver, os.path.join(ROOT, "assets", path), "--json", "--time-limit", "600",
-            "--table-mb", str(TABLE_MB.get(path, 64))]
+    # The solver's own table (it grows as needed, up to 64 MB): a bigger one searches about
+    # as many positions and misses the cache more.
+    args = [solver, os.path.join(ROOT, "assets", path), "--json", "--time-limit", "600"]
     out = subprocess.run(args, capture_output=True, text=True, check=False)
     try:
         return json.loads(out.stdout.strip().splitlines()[-1])

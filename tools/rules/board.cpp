@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "engine/level/doc_m_route.h"
+#include "engine/level/palette.h"
 #include "engine/level/tile_check.h"
 
 namespace zelvane::rules {
@@ -29,7 +30,8 @@ Vec3Int cellOfWorld(Vec3 p) {
 }
 
 // Doc M's route, one position per turn, by the game's own expansion.
-std::vector<Vec3> expandRoute(const level::DocMData& d, Vec3 offset, std::vector<Orientation>& facings) {
+std::vector<Vec3> expandRoute(const level::DocMData& d, Vec3 offset,
+                              std::vector<Orientation>& facings) {
     std::vector<Vec3> out;
     std::vector<std::optional<Vec3>> teleports;
     facings.clear();
@@ -164,11 +166,12 @@ Board Board::compile(const level::LevelData& data, const level::Palette& palette
     for (const auto& [c, kind] : tiles) {
         if (kind == nullptr) continue;
         const std::int32_t i = b.index(c.x, c.y);
-        const bool white = kind->color == platform::Color::white();
+        const level::TileRole role = level::tileRole(*kind);
         std::uint8_t f = 0;
-        if (white && !kind->collider) f |= GROUND | WALK;
-        if (!white && kind->collider) f |= HOLO | WALK;
-        if (kind->collider) f |= BLOCKS_SIGHT;
+        if (level::walkable(role)) f |= WALK;
+        if (role == level::TileRole::Ground) f |= GROUND;
+        if (role == level::TileRole::Holographic) f |= HOLO;
+        if (level::blocksSight(role)) f |= BLOCKS_SIGHT;
         b.flags[static_cast<size_t>(i)] |= f;
     }
 

@@ -53,6 +53,63 @@ public:
         return dist;
     }
 
+    // Turns from every cell, at the end of every turn 0 .. horizon, to `target` (0 on it),
+    // around where Doc M surely catches a hero whatever the heroes do: meeting an instance,
+    // swapping cells with it, or standing in its sight through cells that nothing can ever
+    // hide (no collider, door leaf or exit gate). His schedule is fixed, so this is known in
+    // advance. dist[t * (far + 1) + c]; INF where the target cannot be reached in time.
+    std::vector<int> toAroundDocM(std::int32_t target, int horizon) const {
+        const size_t n = static_cast<size_t>(b_.far) + 1;
+        std::vector<int> dist(n * (static_cast<size_t>(horizon) + 1), INF);
+        std::vector<char> deadly(n);
+        const auto clear = [this](std::int32_t c) {
+            constexpr std::uint8_t HIDES =
+                Board::BLOCKS_SIGHT | Board::LEAF | Board::EXIT_LOCKED | Board::EXIT_SHUT;
+            return c >= 0 && c < b_.far && (b_.flags[static_cast<size_t>(c)] & HIDES) == 0;
+        };
+        // Meeting and sight never count on hero one's exit; no exit is taken as a catch.
+        const auto exitCell = [this](std::int32_t c) {
+            return c == b_.exitOne || c == b_.exit[0] || (b_.playerCount > 1 && c == b_.exit[1]);
+        };
+        for (int t = horizon; t >= 0; --t) {
+            int* here = dist.data() + static_cast<size_t>(t) * n;
+            if (target != b_.far) here[target] = 0;
+            if (t == horizon) continue;
+            const int* next = here + n;
+            // Where a hero ending turn t + 1 is caught.
+            std::fill(deadly.begin(), deadly.end(), 0);
+            const Board::DocMStep* first = b_.docMBegin(t + 1);
+            const Board::DocMStep* end = b_.docMEnd(t + 1);
+            for (const Board::DocMStep* d = first; d != end; ++d) {
+                if (!d->spotter || d->cell == b_.far) continue;
+                deadly[static_cast<size_t>(d->cell)] = 1;
+                for (const std::uint8_t look : d->look) {
+                    if (look == NO_DIR || !clear(d->cell)) continue;
+                    const std::int32_t one = d->cell + b_.delta[look];
+                    if (!clear(one)) continue;
+                    deadly[static_cast<size_t>(one)] = 1;
+                    const std::int32_t two = one + b_.delta[look];
+                    if (clear(two)) deadly[static_cast<size_t>(two)] = 1;
+                }
+            }
+            for (std::int32_t c = 0; c < b_.far; ++c) {
+                if (c == target) continue;
+                int best = INF;
+                for (int m = 0; m < 5; ++m) {
+                    const std::int32_t to = land(c, m);
+                    if (next[to] >= INF || next[to] + 1 >= best) continue;
+                    if (deadly[static_cast<size_t>(to)] && !exitCell(to)) continue;
+                    bool swapped = false;
+                    for (const Board::DocMStep* d = first; d != end && !swapped; ++d)
+                        swapped = d->spotter && d->cell == c && d->previous == to;
+                    if (!swapped) best = next[to] + 1;
+                }
+                here[c] = best;
+            }
+        }
+        return dist;
+    }
+
 private:
     std::int32_t land(std::int32_t c, int d) const {
         std::int32_t n = c;
@@ -73,10 +130,17 @@ private:
 
 class Search {
 public:
-    Search(const Board& b, const SolveOptions& o) : b_(b), o_(o), game_(b) {
+    Search(const Board& b, const SolveOptions& o)
+        : b_(b), o_(o), game_(b), cells_(static_cast<size_t>(b.far) + 1) {
         const DistanceTables tables(b);
         for (int p = 0; p < b.playerCount; ++p)
             exitDist_[static_cast<size_t>(p)] = tables.to(b.exit[static_cast<size_t>(p)]);
+        if (b.hasDocM && o.maxTurns > 1) {
+            aroundDocM_ = true;
+            for (int p = 0; p < b.playerCount; ++p)
+                exitDistAroundDocM_[static_cast<size_t>(p)] =
+                    tables.toAroundDocM(b.exit[static_cast<size_t>(p)], o.maxTurns);
+        }
         // Capsules that only a hero can take: not on Doc M's way, not on a start (where each
         // new echo stands in its first turn).
         for (int i = 0; i < b.capsuleCount; ++i) {
@@ -95,10 +159,12 @@ public:
         }
         stack_.resize(static_cast<size_t>(o.maxTurns) + 2);
         prefix_.resize(static_cast<size_t>(o.maxTurns) + 2);
+        // The table starts small and doubles as it fills, up to the size asked for: a level
+        // proved in a few thousand positions never pays for the whole of it.
         size_t entries = 1;
         while (entries * 2 * sizeof(Entry) <= o.tableMegabytes * (size_t{1} << 20)) entries *= 2;
-        if (o.tableMegabytes > 0) table_.assign(entries, Entry{});
-        mask_ = entries - 1;
+        maxEntries_ = o.tableMegabytes > 0 ? entries : 0;
+        if (maxEntries_ > 0) resizeTable(std::min(maxEntries_, FIRST_ENTRIES));
         line_[0].resize(static_cast<size_t>(o.maxTurns) + 1);
         line_[1].resize(static_cast<size_t>(o.maxTurns) + 1);
     }
@@ -111,7 +177,13 @@ public:
         int h = 0;
         for (int p = 0; p < b_.playerCount; ++p) {
             const HeroState& hero = s.hero[static_cast<size_t>(p)];
-            if (!hero.finished)
+            if (hero.finished) continue;
+            if (aroundDocM_ && s.turn <= o_.maxTurns)
+                h = std::max(
+                    h,
+                    exitDistAroundDocM_[static_cast<size_t>(
+                        p)][static_cast<size_t>(s.turn) * cells_ + static_cast<size_t>(hero.cell)]);
+            else
                 h = std::max(h, exitDist_[static_cast<size_t>(p)][static_cast<size_t>(hero.cell)]);
         }
         for (const Detour& d : detours_) {
@@ -135,8 +207,11 @@ public:
         game_.reset();
         const int first = std::max(1, bound());
         if (first >= INF) {
-            r.unreachable = true;
+            // No win in time around Doc M, or none at all.
+            aroundDocM_ = false;
+            r.unreachable = bound() >= INF;
             r.exhausted = true;
+            r.provedNoneUpTo = r.unreachable ? 0 : o_.maxTurns;
             return finish(r);
         }
         r.provedNoneUpTo = std::min(first - 1, o_.maxTurns);  // shorter than the bound: none
@@ -153,6 +228,7 @@ public:
         for (int depth = first; depth <= last && !timedOut_; ++depth) {
             depth_ = depth;
             ++generation_;  // what the table knows holds for one bound only
+            used_ = 0;
             game_.reset();
             prefix_[0] = mix(0, static_cast<std::uint64_t>(b_.playerCount));
             if (dfs()) {
@@ -277,6 +353,26 @@ private:
         std::int32_t budget = -1;
         std::uint32_t generation = 0;
     };
+    static constexpr size_t FIRST_ENTRIES = size_t{1} << 14;  // 256 KiB
+
+    // Stores an entry (over whatever had its slot); doubles the table once half of it holds
+    // entries of this bound, while the size asked for allows.
+    void remember(const Entry& e) {
+        Entry& slot = table_[e.key & mask_];
+        if (slot.generation != generation_) ++used_;
+        slot = e;
+        if (used_ * 2 > table_.size() && table_.size() < maxEntries_)
+            resizeTable(table_.size() * 2);
+    }
+
+    void resizeTable(size_t entries) {
+        std::vector<Entry> old = std::move(table_);
+        table_.assign(entries, Entry{});
+        mask_ = entries - 1;
+        used_ = 0;
+        for (const Entry& e : old)
+            if (e.generation == generation_ && generation_ != 0) remember(e);
+    }
 
     // What one turn added to the recordings (echoes replay these entries).
     std::uint64_t chunk(int t) const {
@@ -379,7 +475,7 @@ private:
                 game_.restore(stack_[static_cast<size_t>(g)]);
             }
         }
-        if (slot != nullptr) *slot = {key, budget, generation_};
+        if (slot != nullptr) remember({key, budget, generation_});
         return false;
     }
 
@@ -387,11 +483,17 @@ private:
     const SolveOptions& o_;
     Game game_;
     std::array<std::vector<int>, 2> exitDist_;
+    // The same by turn, around Doc M's sure catches (levels with Doc M only); never less.
+    bool aroundDocM_ = false;
+    std::array<std::vector<int>, 2> exitDistAroundDocM_;
+    size_t cells_ = 0;
     std::vector<Detour> detours_;
     std::vector<GameState> stack_;
     std::vector<std::uint64_t> prefix_;  // hash of the recordings up to each turn
     std::vector<Entry> table_;
     std::uint64_t mask_ = 0;
+    size_t maxEntries_ = 0;
+    size_t used_ = 0;  // slots holding an entry of this bound
     std::uint32_t generation_ = 0;
     std::array<std::vector<Orientation>, 2> line_;
     int depth_ = 0;

@@ -1,8 +1,9 @@
 // The solver: the shortest winning move strings of a level over the compact rules model.
 // First a quick beam search looks for any win (a fifth of the time at most); then iterative
 // deepening proves, bound after bound, that nothing shorter exists. The bound is admissible
-// (each hero's walking distance to its exit through walls-only terrain and pads, and the
-// detour through every capsule that only a hero can take), so a win found by the deepening is
+// (each hero's walking distance to its exit through walls-only terrain and pads, turn by turn
+// around the cells where Doc M's fixed schedule surely catches a hero, and the detour through
+// every capsule that only a hero can take), so a win found by the deepening is
 // the shortest; positions where a hero is caught are dropped at once, and a table of
 // positions already searched (keyed on all the future can depend on, including the part of
 // the recordings that echoes will still replay) skips repeats. Two-hero levels search both
