@@ -25,6 +25,7 @@
 #include "progress/level_text_update_workflow.h"
 #include "progress/store_problem_notice.h"
 #include "scenes/decorations.h"
+#include "scenes/editor_scene.h"
 #include "scenes/level_menu.h"
 #include "scenes/level_objects.h"
 #include "scenes/panels.h"
@@ -529,6 +530,16 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
         for (const auto& m : rules.heroMove)
             if (engine::Move* move = m.get()) move->menuOpen = rules.menuOpen;
     }
+
+    // The level editor (it removes itself outside the editor mode).
+    EditorSceneParts editorParts;
+    editorParts.rules = &rules;
+    editorParts.tilemap = &tilemap;
+    editorParts.fitting = &fitting;
+    editorParts.canvases = {&hudCanvas, &controlsCanvas, &menuCanvas, &panelsCanvas};
+    editorParts.playOnly = {&controls, &moves[0]->gameObject(), &moves[1]->gameObject(),
+                            &turnClock.gameObject()};
+    buildLevelEditor(engine, editorParts);
 }
 
 }  // namespace zelvane::scenes
