@@ -46,8 +46,9 @@ void TextField::setText(std::string text) {
     show();
 }
 
-void TextField::focus(bool on) {
+void TextField::focus(bool on, bool replace) {
     focused_ = on;
+    replace_ = on && replace && !text_.empty();
     show();
 }
 
@@ -59,11 +60,20 @@ void TextField::update() {
     bool changed = false;
     for (unsigned char c : in.textTyped()) {
         // Control characters never enter a name; the rest is kept as typed (UTF-8).
-        if (c < 0x20 || c == 0x7F || text_.size() >= MAX_BYTES) continue;
+        if (c < 0x20 || c == 0x7F) continue;
+        if (replace_) {
+            text_.clear();
+            replace_ = false;
+        }
+        if (text_.size() >= MAX_BYTES) continue;
         text_.push_back(static_cast<char>(c));
         changed = true;
     }
-    if (in.getKeyDown(platform::Key::Backspace) && !text_.empty()) {
+    if (in.getKeyDown(platform::Key::Backspace) && replace_) {
+        text_.clear();
+        replace_ = false;
+        changed = true;
+    } else if (in.getKeyDown(platform::Key::Backspace) && !text_.empty()) {
         // Back over one whole UTF-8 character.
         size_t n = text_.size() - 1;
         while (n > 0 && (static_cast<unsigned char>(text_[n]) & 0xC0) == 0x80) --n;
@@ -83,7 +93,8 @@ void TextField::show() {
         l->text = placeholder;
         return;
     }
-    l->text = focused_ ? text_ + "|" : text_;
+    // A field whose text the next key replaces shows it between brackets, as selected.
+    l->text = !focused_ ? text_ : replace_ ? "[" + text_ + "]" : text_ + "|";
 }
 
 }  // namespace zelvane::editor

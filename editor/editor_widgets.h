@@ -47,7 +47,9 @@ public:
     const std::string& text() const { return text_; }
     void setText(std::string text);
     bool focused() const { return focused_; }
-    void focus(bool on);
+    // Gives or takes the keyboard; with `replace`, the first key typed replaces the whole
+    // text (as a field whose text is all selected).
+    void focus(bool on, bool replace = false);
 
 protected:
     void awake() override;
@@ -58,6 +60,7 @@ private:
     void show();
     std::string text_;
     bool focused_ = false;
+    bool replace_ = false;
 };
 
 }  // namespace zelvane::editor

@@ -100,7 +100,7 @@ void LevelEditorSaveUI::Back() {
 void LevelEditorSaveUI::Show() {
     gameObject().setActive(true);
     if (feedback) feedback->text.clear();
-    if (levelNameInput) levelNameInput->focus(true);
+    if (levelNameInput) levelNameInput->focus(true, true);
 }
 
 // --- load panel ----------------------------------------------------------------------------

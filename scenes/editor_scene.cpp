@@ -321,7 +321,7 @@ private:
             tool = std::min(48.0f, (H - band - 16 - GAP * static_cast<float>(perLine - 1)) /
                                        static_cast<float>(perLine));
             for (int k = 0; k < n; ++k) {
-                const int col = k / perLine, row = k % perLine;
+                const int col = k % 2, row = k / 2;
                 at(&toolPlaces->child(static_cast<size_t>(k)), {0, 1},
                    {10 + tool / 2 + (tool + GAP) * static_cast<float>(col),
                     -band - 4 - tool / 2 - (tool + GAP) * static_cast<float>(row)},
@@ -358,12 +358,18 @@ void registerEditorTemplates(Engine& engine) {
         auto& drag = root.addComponent<editor::LevelEditorDrag>();
         GameObject& ring = root.engine().createObject("ring", &root);
         auto& ringSprite = ring.addComponent<platform::SpriteRenderer>(
-            Sprite{"ui/focus_ring.svg", {0.96f, 0.96f}}, style::ORDER_BUBBLE - 2);
-        ringSprite.color = {1, 1, 1, 0.35f};
-        GameObject& icon = root.engine().createObject("icon", &root);
-        icon.transform().localPosition = {0.3f, -0.3f, 0};
+            Sprite{"ui/focus_ring.svg", {0.98f, 0.98f}}, style::ORDER_BUBBLE - 3);
+        ringSprite.color = {1, 1, 1, 0.6f};
+        // The badge: the tool's icon on a dark round plate in the cell's lower right corner.
+        GameObject& badge = root.engine().createObject("badge", &root);
+        badge.transform().localPosition = {0.25f, -0.25f, 0};
+        auto& plate = badge.addComponent<platform::SpriteRenderer>(
+            Sprite{"ui/joystick_inside.svg", {0.5f, 0.5f}}, style::ORDER_BUBBLE - 2);
+        plate.color = {0.1f, 0.14f, 0.24f, 0.95f};
+        GameObject& icon = root.engine().createObject("icon", &badge);
         auto& sprite = icon.addComponent<platform::SpriteRenderer>(
             Sprite{"ui/icon_move.svg", {0.34f, 0.34f}}, style::ORDER_BUBBLE - 1);
+        drag.subtools.push_back(&badge);
         drag.spriteRenderer = &sprite;
         // The ring follows the icon's visibility (only in move and remove mode).
         drag.subtools.push_back(&ring);

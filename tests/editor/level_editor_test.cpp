@@ -122,7 +122,9 @@ TEST_F(Editor, BordersFollowEveryNonWallTileAndVanishWhenItGoes) {
         EXPECT_EQ(map().tileCount(), 9u);
         for (int y = 0; y <= 2; ++y)
             for (int x = 0; x <= 2; ++x)
-                if (x != 1 || y != 1) EXPECT_EQ(tileAt({x, y, 0}), "wall") << x << "," << y;
+                if (x != 1 || y != 1) {
+                    EXPECT_EQ(tileAt({x, y, 0}), "wall") << x << "," << y;
+                }
         EXPECT_NE(tileAt({1, 1, 0}), "wall");
         // Wall over the only other tile: the border has nothing left to surround.
         select(LevelEditorTool::PlaceWall);
@@ -237,7 +239,9 @@ TEST_F(Editor, RemovingAPartRemovesTheGroupOnlyWhenTooFewPartsWouldStay) {
         ed().ActAt({at.x, at.y}, true);
         s->frame();
         EXPECT_EQ(tagged(c.tag).size(), c.groupsLeft);
-        if (c.groupsLeft > 0) EXPECT_EQ(tagged(c.tag)[0]->childCount(), c.partsLeft);
+        if (c.groupsLeft > 0) {
+            EXPECT_EQ(tagged(c.tag)[0]->childCount(), c.partsLeft);
+        }
         EXPECT_TRUE(ed().dirty);
     }
     // The start and the exit move, they are never removed.
