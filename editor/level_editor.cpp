@@ -384,6 +384,7 @@ void LevelEditor::handleKeys() {
 
 void LevelEditor::Select(EditorTool* tool) {
     selected_ = tool;
+    showStatus("");
     onToolChange.raise(tool);
 }
 

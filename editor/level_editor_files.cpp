@@ -100,6 +100,8 @@ void LevelEditorSaveUI::Back() {
 void LevelEditorSaveUI::Show() {
     gameObject().setActive(true);
     if (feedback) feedback->text.clear();
+    // The level being edited, ready to be saved again or replaced by a new name.
+    SetLevelName(progress::GameData::LastEditedLevel());
     if (levelNameInput) levelNameInput->focus(true, true);
 }
 
@@ -127,7 +129,9 @@ void LevelEditorLoadUI::ReloadLevels() {
     GameObject* container = list.get();
     if (container == nullptr) return;
     for (GameObject* old : container->children()) {
+        // Out of the list at once (the scroll clip walks its children), gone at the frame's end.
         old->setActive(false);
+        old->setParent(nullptr, false);
         engine().destroy(*old);
     }
     auto* listRect = container->getComponent<platform::RectTransform>();

@@ -41,7 +41,8 @@ public:
     void Validate();
     // The back button: raises onSave with "".
     void Back();
-    // Opens the panel: the feedback cleared, the name field given the keyboard.
+    // Opens the panel: the feedback cleared, the name of the level being edited in the field
+    // (replaced by the first key typed), the field given the keyboard.
     void Show();
 
 protected:

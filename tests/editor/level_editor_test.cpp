@@ -311,6 +311,18 @@ TEST_F(Editor, TheSavePanelRefusesNamesOutsideTheFolderAndWritesNothing) {
     ui.onSave.add([&](const std::string& n) { saves.push_back(n); });
     ed().save->click();
     s->frame();
+    // Typed on the keyboard: the first key replaces the edited level's name; control
+    // characters never enter.
+    EXPECT_EQ(ui.levelNameInput->text(), EDITED);
+    s->input().typeText(
+        "a/\x02"
+        "b");
+    s->frame();
+    EXPECT_EQ(ui.levelNameInput->text(), "a/b");
+    s->input().keyDown(platform::Key::Return);
+    s->frame();
+    s->input().keyUp(platform::Key::Return);
+    EXPECT_NE(ui.feedback->text.find("a/b.json"), std::string::npos);
     for (const char* typed :
          {"../escape", "/tmp/abs", "a/b", "a\\b", "c:x", "bad\x01name", "tab\there"}) {
         SCOPED_TRACE(typed);
