@@ -46,7 +46,6 @@ using platform::Vec2;
 namespace {
 
 constexpr Color PLATE{0.11f, 0.16f, 0.27f, 0.96f};
-constexpr Color PLATE_EDGE{0.35f, 0.95f, 0.82f, 0.9f};
 
 struct ToolSpec {
     LevelEditorTool tool;
