@@ -431,5 +431,25 @@ TEST_F(Editor, SwitchingToPlayWritesTheLevelFirstAndOpensItInPlay) {
     EXPECT_FALSE(s->rules().enabled());
 }
 
+TEST_F(Editor, ARestartWhileEditingSavesFirst) {
+    open();
+    select(LevelEditorTool::PlaceFloor);
+    pressCell({0, 2, 0});
+    s->engine.events().trigger(GameData::RestartLevel{});
+    EXPECT_EQ(saved().tiles, level::LevelData::fromMap(map(), EDITED).tiles);
+    EXPECT_FALSE(ed().dirty);
+}
+
+TEST(EditorOutsideItsMode, LeavesNothingOfItselfInThePlayScene) {
+    PlayScene s(ROOM);
+    s.frame();
+    EXPECT_EQ(s.engine.scene().findRoot("EditorUI"), nullptr);
+    auto editors = s.engine.scene().findComponents<LevelEditor>(true);
+    ASSERT_EQ(editors.size(), 1u);
+    EXPECT_FALSE(editors.front()->gameObject().activeInHierarchy());
+    EXPECT_TRUE(s.rules().enabled());
+    EXPECT_EQ(s.tap(platform::Key::Right), 1);  // the level plays as ever
+}
+
 }  // namespace
 }  // namespace zelvane::testing
