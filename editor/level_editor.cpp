@@ -323,6 +323,7 @@ void LevelEditor::handlePointer() {
         // Two fingers zoom and pan the view (the camera driver); they never paint.
         pointerBlocked_ = true;
         pointerWasDown_ = true;
+        settle_ = 0;
         dragging_.reset();
         return;
     }
@@ -335,16 +336,29 @@ void LevelEditor::handlePointer() {
     }
     const Vec2 screen = touch ? in.touches().front().position : in.mousePosition();
     const bool pressed = down && !pointerWasDown_;
-    if (pressed)
+    const bool lifted = !down && pointerWasDown_;
+    if (pressed) {
         pointerBlocked_ =
             focus != Focus::Editing || platform::isPointerOverInterface(engine(), screen);
+        // A finger waits a moment before it acts: a second one may follow for a pinch.
+        settle_ = touch ? TOUCH_SETTLE_FRAMES : 0;
+    }
+    const bool blocked = pointerBlocked_;
     if (!down) {
         pointerBlocked_ = false;
         dragging_.reset();
     }
     pointerWasDown_ = down;
-    if (focus != Focus::Editing) return;
-    if (down && !pointerBlocked_) ActAt(GetMouseWorldPos(engine()), pressed);
+    if (focus != Focus::Editing || blocked) return;
+    if (settle_ > 0) {
+        // A quick tap acts as it lifts; a held finger once the moment has passed.
+        if (lifted || (down && --settle_ == 0)) {
+            settle_ = 0;
+            ActAt(GetMouseWorldPos(engine()), true);
+        }
+        return;
+    }
+    if (down) ActAt(GetMouseWorldPos(engine()), pressed);
     // The mouse's right button erases.
     if (!touch && in.getMouseButton(1) && !platform::isPointerOverInterface(engine(), screen))
         EraseAt(GetMouseWorldPos(engine()));

@@ -114,6 +114,8 @@ public:
     static constexpr float AREA = 6;
     // Seconds between the last change and the autosave.
     static constexpr double AUTOSAVE_DELAY = 1.5;
+    // Frames a finger on the grid waits before it acts, so that a pinch paints nothing.
+    static constexpr int TOUCH_SETTLE_FRAMES = 3;
     // Colours of the guide lines.
     static constexpr platform::Color mdColor{1, 1, 1, 1};
     static constexpr platform::Color doorColor{1, 0.5f, 0.5f, 1};
@@ -224,6 +226,7 @@ private:
     int lastWidth_ = 0, lastHeight_ = 0;
     bool pointerWasDown_ = false;
     bool pointerBlocked_ = false;  // the press began on the interface or as a pinch
+    int settle_ = 0;               // frames a new touch still waits
     platform::Ref<LevelEditorDrag> dragging_;
     std::unique_ptr<platform::Subscription> restartListener_;
     bool flashing_ = false;

@@ -179,6 +179,41 @@ TEST_F(Editor, TheMousePaintsByDragInsideTheSquareOnlyAndTheRightButtonErases) {
     EXPECT_EQ(tileAt({1, 2, 0}), "wall");
 }
 
+TEST_F(Editor, TwoFingersZoomTheViewAndNeverPaint) {
+    open();
+    select(LevelEditorTool::PlaceFloor);
+    auto* cam = platform::Camera::main(s->engine);
+    const float before = cam->orthographicSize;
+    using platform::TouchPhase;
+    // One finger, a quick tap: it paints as it lifts.
+    const Vec2 tap = screenOf({-2.5f, 4.5f});
+    s->input().touch(3, TouchPhase::Began, tap);
+    s->frame();
+    s->input().touch(3, TouchPhase::Ended, tap);
+    s->frames(2);
+    EXPECT_EQ(tileAt({-3, 4, 0}), "floor");
+    const size_t tiles = map().tileCount();
+    // Fingers on empty cells of the square, the second a frame after the first, then spread.
+    const Vec2 a = screenOf({-2.5f, 4.5f}), b = screenOf({2.5f, 4.5f});
+    s->input().touch(1, TouchPhase::Began, a);
+    s->frame();
+    s->input().touch(2, TouchPhase::Began, b);
+    s->frame();
+    s->input().touch(1, TouchPhase::Moved, {a.x - 60, a.y});
+    s->input().touch(2, TouchPhase::Moved, {b.x + 60, b.y});
+    s->frame();
+    s->frame();
+    EXPECT_LT(cam->orthographicSize, before);
+    s->input().touch(1, TouchPhase::Ended, {a.x - 60, a.y});
+    s->input().touch(2, TouchPhase::Ended, {b.x + 60, b.y});
+    s->frames(2);
+    EXPECT_EQ(map().tileCount(), tiles);
+    // The buttons zoom back out, no further than the whole square.
+    for (int i = 0; i < 10; ++i) ed().zoomBy(0.8f);
+    s->frame();
+    EXPECT_EQ(cam->orthographicSize, before);
+}
+
 TEST_F(Editor, PressesOutsideTheSquareDoNothingEvenOnTiles) {
     open();
     map().setTile({6, 0, 0}, map().getTileRef({-4, 0, 0}));
