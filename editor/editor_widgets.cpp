@@ -5,6 +5,7 @@
 #include "platform/input.h"
 #include "platform/render/canvas.h"
 #include "platform/render/ui_button.h"
+#include "platform/text_prompt.h"
 
 namespace zelvane::editor {
 
@@ -34,7 +35,17 @@ void TextField::awake() {
         Ref<TextField> self(this);
         b->submitInputs.clear();  // Enter is the field's own submit, not a click
         b->onClick.push_back([self] {
-            if (self) self->focus(true);
+            if (!self) return;
+            self->focus(true);
+            // A tap where no keyboard comes up for the game asks with the device's dialog.
+            if (self->engine().input().touchCount() > 0)
+                if (auto typed = platform::askText(self->prompt, self->text_, MAX_BYTES)) {
+                    std::string clean;
+                    for (unsigned char c : *typed)
+                        if (c >= 0x20 && c != 0x7F) clean.push_back(static_cast<char>(c));
+                    self->setText(std::move(clean));
+                    self->focus(true);
+                }
         });
     }
     show();

@@ -42,6 +42,7 @@ public:
     static constexpr size_t MAX_BYTES = 200;
     platform::Ref<platform::UIText> label;
     std::string placeholder;
+    std::string prompt;  // the question of the device's dialog, where one is needed
     std::function<void()> onSubmit;
 
     const std::string& text() const { return text_; }

@@ -508,6 +508,7 @@ LevelEditor& buildLevelEditor(Engine& engine, const EditorSceneParts& parts) {
     auto& field = fieldObject.addComponent<editor::TextField>();
     field.label = &fieldText;
     field.placeholder = "level.json";
+    field.prompt = T("leveleditor.levelName");
     UIText& feedback = label(*plate, "Feedback", {0.5f, 1}, {0, -160}, {300, 48}, 14, style::GOLD);
     UIButton& back = textButton(*plate, "Back", {0.5f, 0}, {-78, 38}, {140, 48},
                                 T("leveleditor.back"), kit::PANEL_SELECTED, style::TEXT);

@@ -317,17 +317,24 @@ test('a level drawn in the editor is still there after a reload', async () => {
     PHONE.height - ((bottom + top) / 2 + y * ppu) * scale / PHONE.deviceScaleFactor,
   ];
   // Floor (the first tool) on an empty cell near the square's top: walls grow around it.
+  // (The save panel's name field sits 106 units below the top of its 270-unit plate.)
   await touch(page, ...toCss(0.5, 5.5));
   await waitForFrames(page, 5);
   await page.keyboard.press('Control+s');
   await waitForFrames(page, 5);
-  await page.keyboard.press('Enter');  // the panel offers the edited level's name
+  // A tap on the name field asks with the page's dialog (a phone opens no keyboard for a
+  // canvas); Enter saves under the name given.
+  page.once('dialog', (dialog) => dialog.accept('web_lab'));
+  const field = toCss(0, 0);
+  await touch(page, field[0], PHONE.height - (H / 2 + 135 - 106) * scale / PHONE.deviceScaleFactor);
+  await waitForFrames(page, 5);
+  await page.keyboard.press('Enter');
   await waitForFrames(page, 30);
   await waitUntilSaved(page);
   await page.reload();
   await waitForFrames(page, 10);
   const level = await page.evaluate(() =>
-    JSON.parse(Module.FS.readFile('/zelvane-data/mylevels/level_001.json', { encoding: 'utf8' })));
+    JSON.parse(Module.FS.readFile('/zelvane-data/mylevels/web_lab.json', { encoding: 'utf8' })));
   const tileAt = (x, y) => {
     const { m_Position: p, m_Size: n } = level.bounds;
     if (x < p.x || y < p.y || x >= p.x + n.x || y >= p.y + n.y) return '';
