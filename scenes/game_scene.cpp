@@ -152,9 +152,12 @@ public:
         if (auto* t = title.get()) {
             // Beside the clock the title keeps clear of it: centred on the window when both
             // sides leave it room, else in the room right of the clock.
+            // A hidden clock (the level editor's editing view) leaves the title centred.
+            const bool besideClock =
+                !band.clockBelowTitle && clock && clock->gameObject().activeInHierarchy();
             const float left =
-                band.clockBelowTitle ? CORNER_BUTTON + 4 : CORNER_BUTTON + EDGE + size.x + EDGE;
-            const float right = band.clockBelowTitle           ? CORNER_BUTTON + 4
+                !besideClock ? CORNER_BUTTON + 4 : CORNER_BUTTON + EDGE + size.x + EDGE;
+            const float right = !besideClock                   ? CORNER_BUTTON + 4
                                 : width - 2 * left < TITLE_MIN ? CORNER_BUTTON + 8
                                                                : left;
             t->anchoredPosition.x = (left - right) / 2;
