@@ -160,7 +160,15 @@ void LevelEditor::start() {
             16);
 }
 
-void LevelEditor::onDestroy() { restartListener_.reset(); }
+void LevelEditor::onDestroy() {
+    restartListener_.reset();
+    // Leaving the scene (back to the menus) keeps what was drawn; the field is still there,
+    // its root being destroyed after the editor's.
+    if (dirty && focus == Focus::Editing && tilemap) {
+        leaving_ = true;
+        SaveLevel(GameData::LastEditedLevel());
+    }
+}
 
 void LevelEditor::wireButtons() {
     Ref<LevelEditor> self(this);
@@ -788,7 +796,7 @@ void LevelEditor::flashSave() {
         collect(save ? &save->gameObject() : nullptr);
         collect(autosave ? &autosave->gameObject() : nullptr);
     }
-    if (flashColors_.empty() || !gameObject().activeInHierarchy()) return;
+    if (leaving_ || flashColors_.empty() || !gameObject().activeInHierarchy()) return;
     flashing_ = true;
     if (flashRoutine_.value != 0) engine().stopRoutine(flashRoutine_);
     Ref<LevelEditor> self(this);

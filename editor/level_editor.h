@@ -233,6 +233,7 @@ private:
     platform::RoutineId flashRoutine_;
     std::vector<std::pair<platform::Ref<platform::UIImage>, platform::Color>> flashColors_;
     bool rulesApplied_ = false;
+    bool leaving_ = false;  // the scene is going: no flash
 };
 
 // A drag handle on a placed object (or a door part, or a pad): moves it in move mode and

@@ -475,6 +475,16 @@ TEST_F(Editor, ARestartWhileEditingSavesFirst) {
     EXPECT_FALSE(ed().dirty);
 }
 
+TEST_F(Editor, LeavingTheSceneWhileEditingKeepsWhatWasDrawn) {
+    open();
+    select(LevelEditorTool::PlaceFloor);
+    pressCell({0, 2, 0});
+    const auto drawn = level::LevelData::fromMap(map(), EDITED).tiles;
+    s->engine.loadScene("Game");
+    s->frames(2);
+    EXPECT_EQ(saved().tiles, drawn);
+}
+
 TEST(EditorOutsideItsMode, LeavesNothingOfItselfInThePlayScene) {
     PlayScene s(ROOM);
     s.frame();
