@@ -179,6 +179,15 @@ void LevelEditorLoadUI::clip() {
     listRect->anchoredPosition.y = scroll_;
     // No clipping in the canvas: entries not wholly inside the viewport are hidden.
     const float visible = view->sizeDelta.y;
+    if (platform::RectTransform* bar = scrollBar.get()) {
+        const float total = listRect->sizeDelta.y;
+        bar->gameObject().setActive(total > visible);
+        if (total > visible) {
+            bar->sizeDelta.y = std::max(24.0f, visible * visible / total);
+            bar->anchoredPosition.y =
+                -(visible - bar->sizeDelta.y) * (room > 0 ? scroll_ / room : 0);
+        }
+    }
     for (size_t i = 0; i < container->childCount(); ++i) {
         GameObject& entry = container->child(i);
         const float y = ENTRY_TOP - ENTRY_STEP * static_cast<float>(i) + scroll_;

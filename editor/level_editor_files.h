@@ -9,6 +9,10 @@
 #include "editor/level_editor.h"
 #include "engine/level/level_data.h"
 
+namespace zelvane::platform {
+class RectTransform;
+}
+
 namespace zelvane::editor {
 
 class TextField;
@@ -63,6 +67,9 @@ public:
     platform::Ref<platform::GameObject> viewport;   // the visible part of the list (optional)
     platform::Ref<platform::UIButton> backBtn;
     platform::Ref<platform::UIText> emptyNote;  // shown when there is no level (optional)
+    // A bar along the viewport's side showing which part of the list is in view (optional;
+    // hidden when the whole list fits).
+    platform::Ref<platform::RectTransform> scrollBar;
     // Raised with the chosen file name, or "" for the back button.
     Signal<const std::string&> onLoad;
 

@@ -167,6 +167,8 @@ public:
     Ref<Canvas> canvas;
     Ref<GameObject> bar, toolPlaces, palette, zoomIn, zoomOut;
     Ref<RectTransform> toolName, status;
+    // The load panel's plate and list viewport: as tall as the screen allows.
+    Ref<RectTransform> loadPlate, loadViewport;
     float zoom = 1;
     Vec2 pan;
 
@@ -340,6 +342,11 @@ private:
         }
         area_ = {in.left + boardCanvas.x * s, in.bottom + boardCanvas.y * s, boardCanvas.w * s,
                  boardCanvas.h * s};
+        if (loadPlate && loadViewport) {
+            const float plateH = std::clamp(H - 120, 300.0f, 620.0f);
+            loadPlate->sizeDelta.y = plateH;
+            loadViewport->sizeDelta.y = plateH - 60 - 90;
+        }
     }
 
     bool editing_ = false;
@@ -522,9 +529,13 @@ LevelEditor& buildLevelEditor(Engine& engine, const EditorSceneParts& parts) {
 
     // The load panel.
     GameObject& loadPanel = modal(ui, "LoadPanel", {380, 420}, &plate);
-    label(*plate, "title", {0.5f, 1}, {0, -34}, {340, 30}, 20, style::TEXT, true).text =
+    label(*plate, "title", {0.5f, 1}, {0, -42}, {340, 30}, 20, style::TEXT, true).text =
         T("leveleditor.loadTitle");
-    GameObject& viewport = kit::widget(*plate, "Viewport", {0.5f, 1}, {0, -60 - 140}, {360, 280});
+    GameObject& viewport = kit::widget(*plate, "Viewport", {0.5f, 1}, {0, -66}, {360, 280});
+    viewport.getComponent<RectTransform>()->pivot = {0.5f, 1};
+    GameObject& scrollBar = kit::widget(viewport, "ScrollBar", {1, 1}, {-4, 0}, {4, 40});
+    scrollBar.getComponent<RectTransform>()->pivot = {1, 1};
+    scrollBar.addComponent<UIImage>().color = kit::ACCENT.withAlpha(0.7f);
     GameObject& list = engine.createObject("List", &viewport);
     auto& listRect = list.addComponent<RectTransform>();
     listRect.anchorMin = listRect.anchorMax = {0, 1};
@@ -540,6 +551,7 @@ LevelEditor& buildLevelEditor(Engine& engine, const EditorSceneParts& parts) {
     loadUI.viewport = &viewport;
     loadUI.backBtn = &loadBack;
     loadUI.emptyNote = &emptyNote;
+    loadUI.scrollBar = scrollBar.getComponent<RectTransform>();
 
     // The square the editor paints in: a faint grid over the field, its edge in the accent.
     GameObject& area = engine.createObject("EditArea", &root);
@@ -592,6 +604,8 @@ LevelEditor& buildLevelEditor(Engine& engine, const EditorSceneParts& parts) {
     screen.zoomOut = &zoomOut.gameObject();
     screen.toolName = toolName.gameObject().getComponent<RectTransform>();
     screen.status = status.gameObject().getComponent<RectTransform>();
+    screen.loadPlate = plate->getComponent<RectTransform>();
+    screen.loadViewport = viewport.getComponent<RectTransform>();
     Ref<EditorScreen> screenRef(&screen);
     Ref<UIImage> stateIcon =
         stateButton.gameObject().findDescendant("icon")->getComponent<UIImage>();
