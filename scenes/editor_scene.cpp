@@ -168,7 +168,7 @@ public:
     Ref<GameObject> bar, toolPlaces, palette, zoomIn, zoomOut;
     Ref<RectTransform> toolName, status;
     // The load panel's plate and list viewport: as tall as the screen allows.
-    Ref<RectTransform> loadPlate, loadViewport;
+    Ref<RectTransform> loadPlate, loadViewport, loadList;
     float zoom = 1;
     Vec2 pan;
 
@@ -343,7 +343,9 @@ private:
         area_ = {in.left + boardCanvas.x * s, in.bottom + boardCanvas.y * s, boardCanvas.w * s,
                  boardCanvas.h * s};
         if (loadPlate && loadViewport) {
-            const float plateH = std::clamp(H - 120, 300.0f, 620.0f);
+            // Room for the whole list where the screen has it, no more.
+            const float listH = loadList ? loadList->sizeDelta.y : 280;
+            const float plateH = std::clamp(std::min(H - 120, 60 + 90 + listH), 300.0f, 620.0f);
             loadPlate->sizeDelta.y = plateH;
             loadViewport->sizeDelta.y = plateH - 60 - 90;
         }
@@ -606,6 +608,7 @@ LevelEditor& buildLevelEditor(Engine& engine, const EditorSceneParts& parts) {
     screen.status = status.gameObject().getComponent<RectTransform>();
     screen.loadPlate = plate->getComponent<RectTransform>();
     screen.loadViewport = viewport.getComponent<RectTransform>();
+    screen.loadList = &listRect;
     Ref<EditorScreen> screenRef(&screen);
     Ref<UIImage> stateIcon =
         stateButton.gameObject().findDescendant("icon")->getComponent<UIImage>();
