@@ -8,13 +8,15 @@
 
 // 1 with the answer in `out` (UTF-8, cut to `size` bytes with its terminator), 0 when the
 // device has no touch screen (its keyboard types into the game) or the player cancels.
+// clang-format off
 EM_JS(int, zelvanePrompt, (const char* title, const char* initial, char* out, int size), {
     if (!(navigator.maxTouchPoints > 0)) return 0;
     var answer = window.prompt(UTF8ToString(title), UTF8ToString(initial));
-    if (answer == = null) return 0;
+    if (answer == null) return 0;
     stringToUTF8(answer, out, size);
     return 1;
 });
+// clang-format on
 #endif
 
 namespace zelvane::platform {
