@@ -26,6 +26,7 @@
 #include "progress/level_text_update_workflow.h"
 #include "progress/store_problem_notice.h"
 #include "scenes/decorations.h"
+#include "scenes/editor_scene.h"
 #include "scenes/level_menu.h"
 #include "scenes/level_objects.h"
 #include "scenes/panels.h"
@@ -153,9 +154,12 @@ public:
         if (auto* t = title.get()) {
             // Beside the clock the title keeps clear of it: centred on the window when both
             // sides leave it room, else in the room right of the clock.
+            // A hidden clock (the level editor's editing view) leaves the title centred.
+            const bool besideClock =
+                !band.clockBelowTitle && clock && clock->gameObject().activeInHierarchy();
             const float left =
-                band.clockBelowTitle ? CORNER_BUTTON + 4 : CORNER_BUTTON + EDGE + size.x + EDGE;
-            const float right = band.clockBelowTitle           ? CORNER_BUTTON + 4
+                !besideClock ? CORNER_BUTTON + 4 : CORNER_BUTTON + EDGE + size.x + EDGE;
+            const float right = !besideClock                   ? CORNER_BUTTON + 4
                                 : width - 2 * left < TITLE_MIN ? CORNER_BUTTON + 8
                                                                : left;
             t->anchoredPosition.x = (left - right) / 2;
@@ -546,6 +550,16 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
         for (const auto& m : rules.heroMove)
             if (engine::Move* move = m.get()) move->menuOpen = rules.menuOpen;
     }
+
+    // The level editor (it removes itself outside the editor mode).
+    EditorSceneParts editorParts;
+    editorParts.rules = &rules;
+    editorParts.tilemap = &tilemap;
+    editorParts.fitting = &fitting;
+    editorParts.canvases = {&hudCanvas, &controlsCanvas, &menuCanvas, &panelsCanvas};
+    editorParts.playOnly = {&controls, &moves[0]->gameObject(), &moves[1]->gameObject(),
+                            &turnClock.gameObject()};
+    buildLevelEditor(engine, editorParts);
 }
 
 }  // namespace zelvane::scenes

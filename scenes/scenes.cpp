@@ -3,6 +3,7 @@
 
 #include "platform/engine.h"
 #include "scenes/boot_scene.h"
+#include "scenes/editor_scene.h"
 #include "scenes/end_scenes.h"
 #include "scenes/game_scene.h"
 #include "scenes/level_objects.h"
@@ -14,6 +15,7 @@ namespace zelvane::scenes {
 void registerScenes(platform::Engine& engine, const SceneSettings& settings) {
     registerLevelObjectTemplates(engine);
     registerActorTemplates(engine);
+    registerEditorTemplates(engine);
     using platform::Engine;
     using platform::Scene;
     // Every scene builds the music player: the game may start in any of them, and the first

@@ -1,7 +1,8 @@
 // Browser smoke test of the web build: the site in build/web/site (or $ZELVANE_SITE) opened in
 // headless Chromium as a phone (390x844 CSS pixels, devicePixelRatio 3, touch). The game must
 // draw a level at full device resolution, follow a turn to landscape, place touches and clicks
-// where they are made, keep progress and secrets across a reload, and log no error.
+// where they are made, keep progress, secrets and a level drawn in the editor across a reload,
+// and log no error.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
@@ -288,6 +289,64 @@ test('HTTP requests go through the browser and keep their answers', async () => 
   const unexpected = other.errors.filter((e) => !/\/missing|127\.0\.0\.1:1\//.test(e) &&
     !/Failed to load resource/.test(e));
   assert.deepEqual(unexpected, []);
+  await other.context.close();
+});
+
+test('a level drawn in the editor is still there after a reload', async () => {
+  const other = await openGame(browser, site.url, PHONE);
+  const { page } = other;
+  await waitForFrames(page, 10);
+  // The editor is the mode page's last entry (story, multi, demo, challenges, editor).
+  const openEditor = async () => {
+    for (let i = 0; i < 4; ++i) {
+      await page.keyboard.press('ArrowDown');
+      await waitForFrames(page, 3);
+    }
+    await page.keyboard.press('Enter');
+    await waitForFrames(page, 60);
+  };
+  await openEditor();
+  // Where world (x, y) is on the page: the editing square fitted between the bar and the
+  // palette as the editor's screen lays them out (canvas units; interface scale 2 here).
+  const scale = 2, W = PHONE.width * PHONE.deviceScaleFactor / scale;
+  const H = PHONE.height * PHONE.deviceScaleFactor / scale;
+  const bottom = 10 + 2 * 48 + 6 + 52, top = H - 76 - 4 - 54 - 26;
+  const ppu = Math.min(W, top - bottom) / 12.6;  // canvas units per cell
+  const toCss = (x, y) => [
+    (W / 2 + x * ppu) * scale / PHONE.deviceScaleFactor,
+    PHONE.height - ((bottom + top) / 2 + y * ppu) * scale / PHONE.deviceScaleFactor,
+  ];
+  // Floor (the first tool) on an empty cell near the square's top: walls grow around it.
+  // (The save panel's name field sits 106 units below the top of its 270-unit plate.)
+  await touch(page, ...toCss(0.5, 5.5));
+  await waitForFrames(page, 5);
+  await page.keyboard.press('Control+s');
+  await waitForFrames(page, 5);
+  // A tap on the name field asks with the page's dialog (a phone opens no keyboard for a
+  // canvas); Enter saves under the name given.
+  page.once('dialog', (dialog) => dialog.accept('web_lab'));
+  const field = toCss(0, 0);
+  await touch(page, field[0], PHONE.height - (H / 2 + 135 - 106) * scale / PHONE.deviceScaleFactor);
+  await waitForFrames(page, 5);
+  await page.keyboard.press('Enter');
+  await waitForFrames(page, 30);
+  await waitUntilSaved(page);
+  await page.reload();
+  await waitForFrames(page, 10);
+  const level = await page.evaluate(() =>
+    JSON.parse(Module.FS.readFile('/zelvane-data/mylevels/web_lab.json', { encoding: 'utf8' })));
+  const tileAt = (x, y) => {
+    const { m_Position: p, m_Size: n } = level.bounds;
+    if (x < p.x || y < p.y || x >= p.x + n.x || y >= p.y + n.y) return '';
+    const t = level.tiles[(x - p.x) + (y - p.y) * n.x];
+    return t < 0 ? '' : level.tileTypes[t];
+  };
+  assert.equal(tileAt(0, 5), 'floor');
+  assert.equal(tileAt(0, 6), 'wall');
+  assert.equal(tileAt(1, 5), 'wall');
+  // And the editor opens it again.
+  await openEditor();
+  assert.deepEqual(other.errors, []);
   await other.context.close();
 });
 

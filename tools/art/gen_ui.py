@@ -291,6 +291,58 @@ def fade(root):
     s.rect(0, 0, 64, 64, fill="#04070f")
     s.save(root, "ui/fade.svg")
 
+def editor_icons(root):
+    """The level editor's tools and buttons, in the same white glyph style."""
+    # Move: a cross of four arrows.
+    s = SVG()
+    stroke_icon(s, "M32 14 V50 M14 32 H50", 5)
+    for (tip, a, b) in (((32, 8), (24, 17), (40, 17)), ((32, 56), (24, 47), (40, 47)),
+                        ((8, 32), (17, 24), (17, 40)), ((56, 32), (47, 24), (47, 40))):
+        icon(s, pts_path([tip, a, b]))
+    s.save(root, "ui/icon_move.svg")
+
+    # Remove: a bin.
+    s = SVG()
+    icon(s, rrect_path(14, 15, 36, 6, 3) + " " + rrect_path(26, 10, 12, 6, 2))
+    icon(s, pts_path([(18, 24), (46, 24), (43, 54), (21, 54)]) + " " +
+         " ".join(rrect_path(x, 29, 3.4, 20, 1.7) for x in (25.3, 30.3, 35.3)), "evenodd")
+    s.save(root, "ui/icon_remove.svg")
+
+    # Save: an arrow down into a tray.
+    s = SVG()
+    stroke_icon(s, "M32 10 V36", 6)
+    icon(s, pts_path([(20, 30), (44, 30), (32, 43)]))
+    stroke_icon(s, "M12 40 V52 H52 V40", 5.5)
+    s.save(root, "ui/icon_save.svg")
+
+    # Open: a folder.
+    s = SVG()
+    icon(s, pts_path([(9, 18), (25, 18), (30, 23), (55, 23), (55, 51), (9, 51)]))
+    s.save(root, "ui/icon_open.svg")
+
+    # Edit: a pencil.
+    s = SVG()
+    body = rot([(16, 41), (44, 13), (51, 20), (23, 48)], 0, 32, 32)
+    icon(s, pts_path(body) + " " + pts_path([(14, 43), (21, 50), (11, 53)]))
+    s.save(root, "ui/icon_edit.svg")
+
+    # Play: a triangle.
+    s = SVG()
+    d = pts_path([(20, 14), (50, 32), (20, 50)])
+    for (dx, dy, a) in ((1.6, 2.2, 0.22), (0.8, 1.2, 0.25)):
+        s.path(d, fill="#000000", fill_opacity=a, stroke="#000000", stroke_opacity=a, stroke_width=5,
+               stroke_linejoin="round", transform=f"translate({dx} {dy})")
+    s.path(d, fill=icon_fill(s), stroke=icon_fill(s), stroke_width=5, stroke_linejoin="round")
+    s.save(root, "ui/icon_play.svg")
+
+    # Plus and minus (zoom, pads added and removed).
+    s = SVG()
+    stroke_icon(s, "M32 14 V50 M14 32 H50", 7)
+    s.save(root, "ui/icon_plus.svg")
+    s = SVG()
+    stroke_icon(s, "M14 32 H50", 7)
+    s.save(root, "ui/icon_minus.svg")
+
 def build(root):
-    ui_icons(root); joystick(root); panels(root); clock(root); bubble(root); paradox(root); vignette(root)
+    editor_icons(root); ui_icons(root); joystick(root); panels(root); clock(root); bubble(root); paradox(root); vignette(root)
     fade(root)

@@ -1,0 +1,632 @@
+// The level editor's scene content: the controller and its tools with their tile lists, the
+// interface (button bar, tool palette, panels), the handle templates, and EditorScreen, which
+// lays the interface out for the screen's shape and drives the camera of the editing view
+// (fit, zoom by pinch, wheel, keys or buttons, pan by two fingers or the arrow keys).
+#include "scenes/editor_scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "content/stream_data.h"
+#include "editor/editor_widgets.h"
+#include "editor/level_editor.h"
+#include "editor/level_editor_files.h"
+#include "engine/game_rules.h"
+#include "engine/level/asset_provider.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/render/camera.h"
+#include "platform/render/canvas.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/ui_button.h"
+#include "presentation/camera_size_from_ratio.h"
+#include "presentation/screen_layout.h"
+#include "scenes/screen_kit.h"
+#include "scenes/style.h"
+
+namespace zelvane::scenes {
+
+using editor::EditorTool;
+using editor::LevelEditor;
+using editor::LevelEditorTool;
+using platform::Canvas;
+using platform::Color;
+using platform::Engine;
+using platform::GameObject;
+using platform::Rect;
+using platform::RectTransform;
+using platform::Ref;
+using platform::Sprite;
+using platform::UIButton;
+using platform::UIImage;
+using platform::UIText;
+using platform::Vec2;
+
+namespace {
+
+constexpr Color PLATE{0.11f, 0.16f, 0.27f, 0.96f};
+
+struct ToolSpec {
+    LevelEditorTool tool;
+    const char* nameKey;
+    const char* icon;
+    std::vector<std::string> tiles;
+    Color tint = Color::white();
+};
+
+// The palette, in order (the number keys 1-9 and 0 choose the first ten). Floor, holographic
+// wall and the walls paint while held; decoration cycles through its kinds press by press.
+std::vector<ToolSpec> toolSpecs() {
+    return {
+        {LevelEditorTool::PlaceFloor, "leveleditor.tool.floor", "tiles/floor.svg", {"floor"}},
+        {LevelEditorTool::PlaceWall,
+         "leveleditor.tool.wall",
+         "tiles/wall.svg",
+         {"wall", "wall_dark"}},
+        {LevelEditorTool::PlaceHolomur, "leveleditor.tool.holo", "tiles/holo.svg", {"holo"}},
+        {LevelEditorTool::PlaceDecoration,
+         "leveleditor.tool.decoration",
+         "tiles/decoration.svg",
+         {"decoration", "floor_metal", "echo"}},
+        {LevelEditorTool::Player1Start, "leveleditor.tool.start", "objects/start_base.svg", {}},
+        {LevelEditorTool::End, "leveleditor.tool.end", "objects/exit_frame.svg", {}},
+        {LevelEditorTool::PlaceCollectible,
+         "leveleditor.tool.capsule",
+         "objects/capsule_0.svg",
+         {}},
+        {LevelEditorTool::PlaceKey, "leveleditor.tool.key", "objects/key_0.svg", {}},
+        {LevelEditorTool::AddDoor,
+         "leveleditor.tool.door",
+         "objects/door_default.svg",
+         {},
+         style::PLATE_IDLE},
+        {LevelEditorTool::AddMolecularDisassembler,
+         "leveleditor.tool.disassembler",
+         "objects/pad.svg",
+         {}},
+        {LevelEditorTool::Player2Start,
+         "leveleditor.tool.start2",
+         "objects/start_base.svg",
+         {},
+         style::START2_TINT},
+        {LevelEditorTool::Move, "leveleditor.tool.move", "ui/icon_move.svg", {}},
+        {LevelEditorTool::Remove, "leveleditor.tool.remove", "ui/icon_remove.svg", {}},
+    };
+}
+
+std::string T(const char* key) { return content::StreamData::T(key); }
+
+UIText& label(GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size,
+              float fontSize, Color color, bool bold = false) {
+    GameObject& o = kit::widget(parent, name, anchor, pos, size);
+    auto& t = o.addComponent<UIText>();
+    t.fontSize = fontSize;
+    t.color = color;
+    t.bold = bold;
+    return t;
+}
+
+// A rounded plate with an icon: the look of every editor button.
+UIButton& iconButton(GameObject& parent, const char* name, float size, const char* icon,
+                     Color iconColor = style::TEXT) {
+    GameObject& o = kit::widget(parent, name, {0.5f, 0.5f}, {0, 0}, {size, size});
+    auto& look = o.addComponent<UIImage>();
+    look.sprite = Sprite{"ui/button.svg"};
+    look.color = PLATE;
+    look.raycastTarget = true;
+    kit::picture(o, "icon", {0, 0}, {size * 0.56f, size * 0.56f}, icon, iconColor);
+    return o.addComponent<UIButton>();
+}
+
+// A wide button with a text (the panels' Back, Save and the list's entries).
+UIButton& textButton(GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size,
+                     const std::string& text, Color plate, Color ink) {
+    GameObject& o = kit::widget(parent, name, anchor, pos, size);
+    auto& look = o.addComponent<UIImage>();
+    look.sprite = Sprite{"ui/button.svg"};
+    look.color = plate;
+    look.raycastTarget = true;
+    UIText& t = label(o, "text", {0.5f, 0.5f}, {0, 1}, {size.x - 16, size.y - 8}, 16, ink, true);
+    t.text = text;
+    t.wrap = false;
+    return o.addComponent<UIButton>();
+}
+
+// A caption under a bar button.
+UIText& caption(GameObject& button, const std::string& text) {
+    UIText& t = label(button, "caption", {0.5f, 0}, {0, -16}, {78, 28}, 12, style::TEXT_DIM);
+    t.text = text;
+    return t;
+}
+
+// A modal panel: a dim backdrop that takes every touch, and a plate centred on it.
+GameObject& modal(GameObject& canvas, const char* name, Vec2 size, GameObject** plateOut) {
+    GameObject& root = canvas.engine().createObject(name, &canvas);
+    root.addComponent<RectTransform>().stretch();
+    auto& dim = root.addComponent<UIImage>();
+    dim.color = style::PANEL_DIM;
+    dim.raycastTarget = true;
+    GameObject& plate = kit::widget(root, "plate", {0.5f, 0.5f}, {0, 0}, size);
+    auto& img = plate.addComponent<UIImage>();
+    img.sprite = Sprite{"ui/panel.svg"};
+    img.raycastTarget = true;
+    *plateOut = &plate;
+    root.setActive(false);
+    return root;
+}
+
+// Lays the editor's interface out for the screen's shape and, while editing, fits the camera
+// to the editing square in the room the interface leaves; zoom and pan on top of that.
+class EditorScreen final : public platform::Component {
+public:
+    static constexpr float MIN_ZOOM = 1, MAX_ZOOM = 4;
+    Ref<LevelEditor> editor;
+    Ref<presentation::CameraSizeFromRatio> fitting;
+    std::vector<Ref<Canvas>> canvases;
+    Ref<Canvas> canvas;
+    Ref<GameObject> bar, toolPlaces, palette, zoomIn, zoomOut;
+    Ref<RectTransform> toolName, status;
+    // The load panel's plate and list viewport: as tall as the screen allows.
+    Ref<RectTransform> loadPlate, loadViewport, loadList;
+    float zoom = 1;
+    Vec2 pan;
+
+    void setEditing(bool on) {
+        editing_ = on;
+        if (fitting) {
+            fitting->setEnabled(!on);
+            if (!on) fitting->apply();
+        }
+        arrange();
+    }
+    void zoomBy(float factor) {
+        zoom = std::clamp(zoom * factor, MIN_ZOOM, MAX_ZOOM);
+        clampPan();
+    }
+
+protected:
+    void lateUpdate() override {
+        arrange();
+        if (!editing_) return;
+        steer();
+        fitCamera();
+    }
+
+private:
+    float scale() const {
+        return presentation::CameraSizeFromRatio::interfaceScale(
+            std::min(engine().screenWidth(), engine().screenHeight()));
+    }
+
+    void clampPan() {
+        const float room = LevelEditor::AREA * (1 - 1 / zoom);
+        pan.x = std::clamp(pan.x, -room, room);
+        pan.y = std::clamp(pan.y, -room, room);
+    }
+
+    // Pinch and two-finger pan, the wheel, and the arrow keys.
+    void steer() {
+        const platform::Input& in = engine().input();
+        platform::Camera* cam = platform::Camera::main(engine());
+        const float ppu = cam ? 1 / cam->pixelsPerUnit() : 1;
+        if (in.touchCount() >= 2) {
+            const Vec2 a = in.touches()[0].position, b = in.touches()[1].position;
+            const float d = std::hypot(a.x - b.x, a.y - b.y);
+            const Vec2 mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+            if (pinching_ && pinchFrom_ > 1) {
+                zoom = std::clamp(zoom * d / pinchFrom_, MIN_ZOOM, MAX_ZOOM);
+                pan.x -= (mid.x - midFrom_.x) / std::max(ppu, 1e-3f);
+                pan.y -= (mid.y - midFrom_.y) / std::max(ppu, 1e-3f);
+                clampPan();
+            }
+            pinching_ = true;
+            pinchFrom_ = d;
+            midFrom_ = mid;
+        } else {
+            pinching_ = false;
+        }
+        if (editor && editor->focus == editor::Focus::Editing) {
+            if (in.mouseScroll() != 0 &&
+                !platform::isPointerOverInterface(engine(), in.mousePosition()))
+                zoomBy(std::pow(1.15f, in.mouseScroll()));
+            using platform::Key;
+            const float step = 1;
+            if (in.getKeyDown(Key::Left)) pan.x -= step;
+            if (in.getKeyDown(Key::Right)) pan.x += step;
+            if (in.getKeyDown(Key::Up)) pan.y += step;
+            if (in.getKeyDown(Key::Down)) pan.y -= step;
+            clampPan();
+        }
+    }
+
+    void fitCamera() {
+        const float s = scale();
+        for (auto& c : canvases)
+            if (c) c->scaleFactor = s;
+        platform::Camera* cam = platform::Camera::main(engine());
+        if (cam == nullptr || area_.w <= 0 || area_.h <= 0) return;
+        const float span = 2 * LevelEditor::AREA + 0.6f;
+        const float ppu = std::min(area_.w, area_.h) / span * zoom;
+        const float W = static_cast<float>(engine().screenWidth());
+        const float H = static_cast<float>(engine().screenHeight());
+        cam->orthographicSize = H / ppu / 2;
+        auto& p = cam->transform().localPosition;
+        p.x = pan.x + (W / 2 - (area_.x + area_.w / 2)) / ppu;
+        p.y = pan.y + (H / 2 - (area_.y + area_.h / 2)) / ppu;
+    }
+
+    // Places a widget by its centre from the top-left (left = true) or top-right corner of the
+    // safe area, or from the bottom centre.
+    static void at(GameObject* o, Vec2 anchor, Vec2 pos, Vec2 size) {
+        if (o == nullptr) return;
+        if (auto* r = o->getComponent<RectTransform>()) r->place(anchor, pos, size);
+    }
+
+    void arrange() {
+        const Engine& e = engine();
+        const float s = scale();
+        const platform::Insets& in = e.safeArea();
+        const float W = (static_cast<float>(e.screenWidth()) - in.left - in.right) / s;
+        const float H = (static_cast<float>(e.screenHeight()) - in.top - in.bottom) / s;
+        const bool portrait = W < H;
+        // While playing the turn clock may take a row under the title.
+        const float band =
+            editing_ ? presentation::TITLE_BAND : presentation::titleBandFor(W, H).height;
+        constexpr float BTN = 54, STEP = 78, GAP = 6;
+        // The bar: its active buttons in a row under the band (portrait) or a column on the
+        // right (landscape).
+        float barBottom = H - band;
+        if (GameObject* b = bar.get()) {
+            int i = 0;
+            for (GameObject* c : b->children()) {
+                if (!c->activeSelf()) continue;
+                if (portrait || !editing_)
+                    at(c, {0, 1},
+                       {16 + STEP / 2 + STEP * static_cast<float>(i), -band - 4 - BTN / 2},
+                       {BTN, BTN});
+                else
+                    at(c, {1, 1},
+                       {-10 - BTN / 2, -band - 4 - BTN / 2 - (BTN + 24) * static_cast<float>(i)},
+                       {BTN, BTN});
+                ++i;
+            }
+            barBottom = H - band - 4 - BTN - 26;
+        }
+        // The palette: two rows at the bottom (portrait) or two columns on the left.
+        const int n = toolPlaces ? static_cast<int>(toolPlaces->childCount()) : 0;
+        const int perLine = (n + 1) / 2;
+        float tool = 48;
+        Rect boardCanvas;  // canvas units, origin bottom-left of the safe area
+        if (portrait) {
+            tool = std::min(48.0f, (W - 16 - GAP * static_cast<float>(perLine - 1)) /
+                                       static_cast<float>(perLine));
+            const float rowW =
+                tool * static_cast<float>(perLine) + GAP * static_cast<float>(perLine - 1);
+            for (int k = 0; k < n; ++k) {
+                const int row = k / perLine, col = k % perLine;
+                at(&toolPlaces->child(static_cast<size_t>(k)), {0.5f, 0},
+                   {-rowW / 2 + tool / 2 + (tool + GAP) * static_cast<float>(col),
+                    10 + tool / 2 + (tool + GAP) * static_cast<float>(1 - row)},
+                   {tool, tool});
+            }
+            const float top = 10 + 2 * tool + GAP;
+            at(palette.get(), {0.5f, 0}, {0, top / 2 + 2}, {rowW + 16, top + 4});
+            if (toolName) toolName->place({0, 0}, {10 + 110, top + 22}, {220, 26});
+            if (status) status->place({0.5f, 0}, {0, top + 50}, {W - 20, 24});
+            at(zoomOut.get(), {1, 0}, {-10 - 22 - 50, top + 26}, {44, 44});
+            at(zoomIn.get(), {1, 0}, {-10 - 22, top + 26}, {44, 44});
+            const float bottom = top + 52;
+            boardCanvas = {0, bottom, W, std::max(0.0f, barBottom - bottom)};
+        } else {
+            tool = std::min(48.0f, (H - band - 16 - GAP * static_cast<float>(perLine - 1)) /
+                                       static_cast<float>(perLine));
+            for (int k = 0; k < n; ++k) {
+                const int col = k % 2, row = k / 2;
+                at(&toolPlaces->child(static_cast<size_t>(k)), {0, 1},
+                   {10 + tool / 2 + (tool + GAP) * static_cast<float>(col),
+                    -band - 4 - tool / 2 - (tool + GAP) * static_cast<float>(row)},
+                   {tool, tool});
+            }
+            const float colH =
+                tool * static_cast<float>(perLine) + GAP * static_cast<float>(perLine - 1);
+            at(palette.get(), {0, 1}, {10 + tool + GAP / 2, -band - 4 - colH / 2},
+               {2 * tool + GAP + 16, colH + 28});
+            const float left = 10 + 2 * tool + GAP + 14, right = 10 + BTN + 14;
+            if (toolName) toolName->place({0, 0}, {left + 110, 22}, {220, 26});
+            if (status) status->place({0.5f, 0}, {(left - right) / 2, 48}, {W - left - right, 24});
+            at(zoomOut.get(), {1, 0}, {-right - 22 - 50, 24}, {44, 44});
+            at(zoomIn.get(), {1, 0}, {-right - 22, 24}, {44, 44});
+            boardCanvas = {left, 60, std::max(0.0f, W - left - right),
+                           std::max(0.0f, H - band - 64)};
+        }
+        area_ = {in.left + boardCanvas.x * s, in.bottom + boardCanvas.y * s, boardCanvas.w * s,
+                 boardCanvas.h * s};
+        if (loadPlate && loadViewport) {
+            // Room for the whole list where the screen has it, no more.
+            const float listH = loadList ? loadList->sizeDelta.y : 280;
+            const float plateH = std::clamp(std::min(H - 120, 60 + 90 + listH), 300.0f, 620.0f);
+            loadPlate->sizeDelta.y = plateH;
+            loadViewport->sizeDelta.y = plateH - 60 - 90;
+        }
+    }
+
+    bool editing_ = false;
+    bool pinching_ = false;
+    float pinchFrom_ = 0;
+    Vec2 midFrom_;
+    Rect area_;
+};
+
+}  // namespace
+
+void registerEditorTemplates(Engine& engine) {
+    // Every handle but a pad's: a small badge in the cell's corner showing the tool's icon.
+    auto handle = [](GameObject& root) {
+        auto& drag = root.addComponent<editor::LevelEditorDrag>();
+        GameObject& ring = root.engine().createObject("ring", &root);
+        auto& ringSprite = ring.addComponent<platform::SpriteRenderer>(
+            Sprite{"ui/focus_ring.svg", {0.98f, 0.98f}}, style::ORDER_BUBBLE - 3);
+        ringSprite.color = {1, 1, 1, 0.6f};
+        // The badge: the tool's icon on a dark round plate in the cell's lower right corner.
+        GameObject& badge = root.engine().createObject("badge", &root);
+        badge.transform().localPosition = {0.25f, -0.25f, 0};
+        auto& plate = badge.addComponent<platform::SpriteRenderer>(
+            Sprite{"ui/joystick_inside.svg", {0.5f, 0.5f}}, style::ORDER_BUBBLE - 2);
+        plate.color = {0.1f, 0.14f, 0.24f, 0.95f};
+        GameObject& icon = root.engine().createObject("icon", &badge);
+        auto& sprite = icon.addComponent<platform::SpriteRenderer>(
+            Sprite{"ui/icon_move.svg", {0.34f, 0.34f}}, style::ORDER_BUBBLE - 1);
+        drag.subtools.push_back(&badge);
+        drag.spriteRenderer = &sprite;
+        // The ring follows the icon's visibility (only in move and remove mode).
+        drag.subtools.push_back(&ring);
+        return &drag;
+    };
+    engine.registerTemplate("EditorHandle", [handle](GameObject& root) { handle(root); });
+    engine.registerTemplate("EditorPadHandle", [handle](GameObject& root) {
+        editor::LevelEditorDrag* drag = handle(root);
+        Engine& e = root.engine();
+        struct Sub {
+            const char* name;
+            const char* icon;
+            float x;
+        } subs[] = {{"add", "ui/icon_plus.svg", 0.28f}, {"remove", "ui/icon_minus.svg", -0.28f}};
+        for (const Sub& s : subs) {
+            GameObject& o = e.createObject(s.name, &root);
+            o.transform().localPosition = {s.x, 0.28f, 0};
+            auto& plate = o.addComponent<platform::SpriteRenderer>(
+                Sprite{"ui/joystick_inside.svg", {0.4f, 0.4f}}, style::ORDER_BUBBLE - 1);
+            plate.color = s.x > 0 ? style::PLATE_ACTIVE : style::PLATE_IDLE;
+            GameObject& glyph = e.createObject("glyph", &o);
+            glyph.addComponent<platform::SpriteRenderer>(Sprite{s.icon, {0.26f, 0.26f}},
+                                                         style::ORDER_BUBBLE);
+            if (s.x > 0)
+                o.addComponent<editor::EditorToolMDAdd>().handle = drag;
+            else
+                o.addComponent<editor::EditorToolMDRemove>().handle = drag;
+            drag->subtools.push_back(&o);
+        }
+    });
+    engine.registerTemplate("EditorLoadEntry", [](GameObject& root) {
+        root.addComponent<RectTransform>().place({0, 1}, {0, 0}, {260, 39});
+        auto& look = root.addComponent<UIImage>();
+        look.sprite = Sprite{"ui/button.svg"};
+        look.color = kit::PANEL_SELECTED;
+        look.raycastTarget = true;
+        GameObject& textObject = root.engine().createObject("text", &root);
+        textObject.addComponent<RectTransform>().stretch(8);
+        auto& t = textObject.addComponent<UIText>();
+        t.fontSize = 16;
+        t.color = style::TEXT;
+        t.align = platform::TextAlign::Left;
+        t.wrap = false;
+        root.addComponent<UIButton>();
+    });
+}
+
+LevelEditor& buildLevelEditor(Engine& engine, const EditorSceneParts& parts) {
+    // --- the interface ---------------------------------------------------------------------
+    GameObject& ui = engine.createObject("EditorUI");
+    auto& canvas = ui.addComponent<Canvas>();
+    canvas.sortingOrder = 22;  // over the pads, under the in-level menu and the result screens
+    canvas.fitSafeArea = true;
+    ui.addComponent<editor::RemoveOnStartIfNotEditor>();
+
+    // The controller: a world object, the parent of the drag handles and the guide lines.
+    GameObject& root = engine.createObject("LevelEditor");
+    auto& ed = root.addComponent<LevelEditor>();
+    ed.tilemap = parts.tilemap;
+    ed.gameRules = parts.rules;
+    ed.mainCamera = platform::Camera::main(engine);
+
+    // The bar.
+    GameObject& bar = engine.createObject("Bar", &ui);
+    bar.addComponent<RectTransform>().stretch();
+    UIButton& stateButton = iconButton(bar, "EditState", 54, "ui/icon_play.svg", style::GOLD);
+    auto& state = stateButton.gameObject().addComponent<editor::EditorToggle>();
+    state.label = &caption(stateButton.gameObject(), T("leveleditor.play"));
+    UIButton& saveButton = iconButton(bar, "Save", 54, "ui/icon_save.svg");
+    caption(saveButton.gameObject(), T("leveleditor.save"));
+    GameObject& dirtyDot =
+        kit::widget(saveButton.gameObject(), "Unsaved", {1, 1}, {-8, -8}, {12, 12});
+    auto& dot = dirtyDot.addComponent<UIImage>();
+    dot.sprite = Sprite{"ui/joystick_inside.svg"};
+    dot.color = style::GOLD;
+    UIButton& openButton = iconButton(bar, "Open", 54, "ui/icon_open.svg");
+    caption(openButton.gameObject(), T("leveleditor.load"));
+    UIButton& autoButton = iconButton(bar, "Autosave", 54, "ui/icon_clock.svg", style::TEXT_DIM);
+    caption(autoButton.gameObject(), T("leveleditor.autosave"));
+    auto& autoToggle = autoButton.gameObject().addComponent<editor::EditorToggle>();
+    GameObject& check = kit::widget(autoButton.gameObject(), "On", {1, 1}, {-9, -9}, {14, 14});
+    auto& checkImg = check.addComponent<UIImage>();
+    checkImg.sprite = Sprite{"ui/joystick_inside.svg"};
+    checkImg.color = kit::ACCENT;
+    autoToggle.checkmark = &checkImg;
+    // Where the verdict on the level and the player's level manager are mounted: empty and
+    // inactive until those panels come; the layout gives them a place as soon as they are active.
+    for (const char* mount : {VERDICT_MOUNT, MY_LEVELS_MOUNT})
+        kit::widget(bar, mount, {0, 1}, {0, 0}, {54, 54}).setActive(false);
+
+    // The palette.
+    GameObject& palette = kit::widget(ui, "Palette", {0.5f, 0}, {0, 0}, {100, 100});
+    auto& paletteLook = palette.addComponent<UIImage>();
+    paletteLook.sprite = Sprite{"ui/panel.svg"};
+    paletteLook.raycastTarget = true;
+    GameObject& slots = engine.createObject("ToolPlaces", &ui);
+    slots.addComponent<RectTransform>().stretch();
+    GameObject& toolsCanvas = engine.createObject("Tools", &ui);
+    toolsCanvas.addComponent<RectTransform>().stretch();
+    GameObject& marker = kit::widget(toolsCanvas, "SelectIndicator", {0.5f, 0}, {0, 0}, {56, 56});
+    marker.addComponent<UIImage>().sprite = Sprite{"ui/focus_ring.svg"};
+    for (const ToolSpec& spec : toolSpecs()) {
+        kit::widget(slots, "slot", {0.5f, 0}, {0, 0}, {48, 48});
+        UIButton& b = iconButton(toolsCanvas, spec.nameKey + 17 /* after "leveleditor.tool." */, 48,
+                                 spec.icon, spec.tint);
+        auto& t = b.gameObject().addComponent<EditorTool>();
+        t.tool = spec.tool;
+        t.tile = spec.tiles;
+        t.editor = &ed;
+        t.nameKey = spec.nameKey;
+        t.icon = Sprite{spec.tool == LevelEditorTool::Remove ? "ui/icon_remove.svg"
+                                                             : "ui/icon_move.svg"};
+    }
+    UIText& toolName = label(ui, "ToolName", {0, 0}, {0, 0}, {220, 26}, 16, style::TEXT, true);
+    toolName.align = platform::TextAlign::Left;
+    UIText& status = label(ui, "Status", {0.5f, 0}, {0, 0}, {300, 24}, 14, style::PARADOX);
+    UIButton& zoomOut = iconButton(ui, "ZoomOut", 44, "ui/icon_minus.svg");
+    UIButton& zoomIn = iconButton(ui, "ZoomIn", 44, "ui/icon_plus.svg");
+
+    // The save panel.
+    GameObject* plate = nullptr;
+    GameObject& savePanel = modal(ui, "SavePanel", {340, 270}, &plate);
+    label(*plate, "title", {0.5f, 1}, {0, -34}, {300, 30}, 20, style::TEXT, true).text =
+        T("leveleditor.saveTitle");
+    label(*plate, "nameLabel", {0.5f, 1}, {0, -70}, {300, 20}, 14, style::TEXT_DIM).text =
+        T("leveleditor.levelName");
+    GameObject& fieldObject = kit::widget(*plate, "LevelName", {0.5f, 1}, {0, -106}, {300, 44});
+    auto& fieldLook = fieldObject.addComponent<UIImage>();
+    fieldLook.sprite = Sprite{"ui/button.svg"};
+    fieldLook.color = {0.04f, 0.06f, 0.1f, 1};
+    fieldLook.raycastTarget = true;
+    fieldObject.addComponent<UIButton>();
+    UIText& fieldText =
+        label(fieldObject, "text", {0.5f, 0.5f}, {0, 1}, {280, 36}, 18, style::TEXT);
+    fieldText.align = platform::TextAlign::Left;
+    fieldText.wrap = false;
+    auto& field = fieldObject.addComponent<editor::TextField>();
+    field.label = &fieldText;
+    field.placeholder = "level.json";
+    field.prompt = T("leveleditor.levelName");
+    UIText& feedback = label(*plate, "Feedback", {0.5f, 1}, {0, -160}, {300, 48}, 14, style::GOLD);
+    UIButton& back = textButton(*plate, "Back", {0.5f, 0}, {-78, 38}, {140, 48},
+                                T("leveleditor.back"), kit::PANEL_SELECTED, style::TEXT);
+    UIButton& validate = textButton(*plate, "Validate", {0.5f, 0}, {78, 38}, {140, 48},
+                                    T("leveleditor.save"), style::BUTTON, style::BUTTON_TEXT);
+    auto& saveUI = savePanel.addComponent<editor::LevelEditorSaveUI>();
+    saveUI.validateSave = &validate;
+    saveUI.backBtn = &back;
+    saveUI.levelNameInput = &field;
+    saveUI.feedback = &feedback;
+
+    // The load panel.
+    GameObject& loadPanel = modal(ui, "LoadPanel", {380, 420}, &plate);
+    label(*plate, "title", {0.5f, 1}, {0, -42}, {340, 30}, 20, style::TEXT, true).text =
+        T("leveleditor.loadTitle");
+    GameObject& viewport = kit::widget(*plate, "Viewport", {0.5f, 1}, {0, -66}, {360, 280});
+    viewport.getComponent<RectTransform>()->pivot = {0.5f, 1};
+    GameObject& scrollBar = kit::widget(viewport, "ScrollBar", {1, 1}, {-4, 0}, {4, 40});
+    scrollBar.getComponent<RectTransform>()->pivot = {1, 1};
+    scrollBar.addComponent<UIImage>().color = kit::ACCENT.withAlpha(0.7f);
+    GameObject& list = engine.createObject("List", &viewport);
+    auto& listRect = list.addComponent<RectTransform>();
+    listRect.anchorMin = listRect.anchorMax = {0, 1};
+    listRect.pivot = {0, 1};
+    listRect.sizeDelta = {360, 50};
+    UIText& emptyNote =
+        label(*plate, "Empty", {0.5f, 0.5f}, {0, 20}, {320, 60}, 16, style::TEXT_DIM);
+    emptyNote.text = T("leveleditor.noLevels");
+    UIButton& loadBack = textButton(*plate, "Back", {0.5f, 0}, {0, 38}, {160, 48},
+                                    T("leveleditor.back"), kit::PANEL_SELECTED, style::TEXT);
+    auto& loadUI = loadPanel.addComponent<editor::LevelEditorLoadUI>();
+    loadUI.list = &list;
+    loadUI.viewport = &viewport;
+    loadUI.backBtn = &loadBack;
+    loadUI.emptyNote = &emptyNote;
+    loadUI.scrollBar = scrollBar.getComponent<RectTransform>();
+
+    // The square the editor paints in: a faint grid over the field, its edge in the accent.
+    GameObject& area = engine.createObject("EditArea", &root);
+    const float A = LevelEditor::AREA;
+    for (int i = -6; i <= 6; ++i) {
+        const bool edge = i == -6 || i == 6;
+        const Color c = edge ? kit::ACCENT.withAlpha(0.35f) : Color{0.6f, 0.75f, 1, 0.07f};
+        for (int axis = 0; axis < 2; ++axis) {
+            GameObject& o = engine.createObject("line", &area);
+            auto& lr = o.addComponent<platform::LineRenderer>();
+            const float v = static_cast<float>(i);
+            lr.positions = axis == 0 ? std::vector<platform::Vec3>{{v, -A, 0}, {v, A, 0}}
+                                     : std::vector<platform::Vec3>{{-A, v, 0}, {A, v, 0}};
+            lr.width = edge ? 0.05f : 0.03f;
+            lr.startColor = lr.endColor = c;
+            lr.sortingOrder = style::ORDER_TILES + 1;
+        }
+    }
+
+    // --- the controller's settings ---------------------------------------------------------
+    ed.selectInidicator = &marker;
+    ed.toolPlaces = &slots;
+    ed.toolsRoot = &toolsCanvas;
+    ed.interfaceRoot = &ui;
+    ed.load = &openButton;
+    ed.save = &saveButton;
+    ed.editState = &state;
+    ed.autosave = &autoToggle;
+    ed.saveUI = &saveUI;
+    ed.loadUI = &loadUI;
+    ed.dirtyIndicator = &dirtyDot;
+    ed.toolName = &toolName;
+    ed.status = &status;
+    for (GameObject* o : parts.playOnly) ed.visibleInPlayMode.push_back(o);
+    for (GameObject* o : {&saveButton.gameObject(), &openButton.gameObject(),
+                          &autoButton.gameObject(), &palette, &toolsCanvas, &toolName.gameObject(),
+                          &status.gameObject(), &zoomIn.gameObject(), &zoomOut.gameObject(), &area})
+        ed.visibleInEditMode.push_back(o);
+
+    auto& screen = ui.addComponent<EditorScreen>();
+    screen.editor = &ed;
+    screen.fitting = parts.fitting;
+    for (Canvas* c : parts.canvases) screen.canvases.push_back(c);
+    screen.canvases.push_back(&canvas);
+    screen.canvas = &canvas;
+    screen.bar = &bar;
+    screen.toolPlaces = &slots;
+    screen.palette = &palette;
+    screen.zoomIn = &zoomIn.gameObject();
+    screen.zoomOut = &zoomOut.gameObject();
+    screen.toolName = toolName.gameObject().getComponent<RectTransform>();
+    screen.status = status.gameObject().getComponent<RectTransform>();
+    screen.loadPlate = plate->getComponent<RectTransform>();
+    screen.loadViewport = viewport.getComponent<RectTransform>();
+    screen.loadList = &listRect;
+    Ref<EditorScreen> screenRef(&screen);
+    Ref<UIImage> stateIcon =
+        stateButton.gameObject().findDescendant("icon")->getComponent<UIImage>();
+    ed.onViewChange = [screenRef, stateIcon](bool editing) {
+        if (screenRef) screenRef->setEditing(editing);
+        if (UIImage* i = stateIcon.get())
+            i->sprite.path = editing ? "ui/icon_play.svg" : "ui/icon_edit.svg";
+    };
+    ed.zoomBy = [screenRef](float f) {
+        if (screenRef) screenRef->zoomBy(f);
+    };
+    zoomIn.onClick.push_back([screenRef] {
+        if (screenRef) screenRef->zoomBy(1.25f);
+    });
+    zoomOut.onClick.push_back([screenRef] {
+        if (screenRef) screenRef->zoomBy(0.8f);
+    });
+    return ed;
+}
+
+}  // namespace zelvane::scenes
