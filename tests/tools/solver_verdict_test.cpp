@@ -91,6 +91,8 @@ struct Case {
     VerdictState expected;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class SameAnswer : public ::testing::TestWithParam<Case> {};
 
 // Every way of asking gives the solver's answer: the CLI's turn count and proof, a win that

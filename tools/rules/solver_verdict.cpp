@@ -312,7 +312,8 @@ void SolverVerdict::cancel() {
         retired_.push_back(std::move(worker_));
         worker_.reset();
     }
-    if (verdict_.state == VerdictState::Searching) verdict_.state = VerdictState::Idle;
+    verdict_ = Verdict{};  // whatever was known belongs to the level before
+    elapsed_ = 0;
     reapWorkers(false);
 }
 

@@ -71,7 +71,8 @@ public:
     // Cancels any running search and starts one on a copy of `level`. A level that cannot be
     // compiled gives Invalid at once.
     void start(const level::LevelData& level);
-    // Stops the running search; the state goes back to Idle. Never blocks.
+    // Stops the running search and forgets the last verdict: the state goes back to Idle.
+    // Never blocks.
     void cancel();
     // Called once a frame with the real seconds since the last call: in Slices mode plays up
     // to `budget` turns of the search; in Thread mode picks up the worker's answer. Applies
