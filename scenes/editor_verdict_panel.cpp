@@ -109,7 +109,8 @@ void EditorVerdictPanel::refresh() {
         case VerdictState::Invalid:
             tint = style::PARADOX;
             status = say("leveleditor.verdict.invalid",
-                         "This level cannot be checked: it needs a start and an exit on floor");
+                         "The solver cannot check this level: too many doors, capsules or cells, "
+                         "or a broken grid");
             break;
     }
     status_->text = status;

@@ -186,7 +186,7 @@ TEST_F(EditorPanels, VerdictSaysWhatTheSearchIsDoing) {
     panel.levelChanged();
     settle(panel);
     EXPECT_EQ(panel.verdict().state(), rules::VerdictState::Invalid);
-    EXPECT_EQ(panel.statusText().rfind("This level cannot be checked", 0), 0u);
+    EXPECT_EQ(panel.statusText().rfind("The solver cannot check this level", 0), 0u);
 }
 
 // The worker thread's verdict reaches the panel as the slices' does.
