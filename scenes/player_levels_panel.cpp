@@ -97,7 +97,7 @@ EM_JS(void, zelvanePickFile, (const char* folder), {
         file.text().then(function(text) {
             try {
                 FS.mkdirTree(dir);
-                FS.writeFile(dir + "/" + file.name.replace(/ [\/\\:] / g, "_"), text);
+                FS.writeFile(dir + "/" + file.name.split("/").join("_"), text);
             } catch (e) {
                 console.error("zelvane: the picked file could not be kept", e);
             }
