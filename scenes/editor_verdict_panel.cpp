@@ -34,7 +34,8 @@ std::string say(std::string_view key, std::string_view fallback, const std::stri
     return text;
 }
 
-std::string seconds(double s) { return fmt::format("{:.1f}", s); }
+// Whole seconds: the same in every language (no decimal separator to choose).
+std::string seconds(double s) { return fmt::format("{:.0f}", s); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "content/level_editor_paths.h"
 #include "content/stream_data.h"
+#include "engine/level/level_file.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/input.h"
@@ -137,6 +138,14 @@ Button textButton(GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, V
 
 void LevelTextField::update() {
     Input& in = engine().input();
+    if (focused) {
+        // A press anywhere else lets go of the keyboard.
+        const UIButton* self = gameObject().getComponent<UIButton>();
+        auto outside = [self](Vec2 at) { return self != nullptr && !self->contains(at); };
+        if (in.getMouseButtonDown(0) && outside(in.mousePosition())) focused = false;
+        for (const Touch& t : in.touches())
+            if (t.phase == TouchPhase::Began && outside(t.position)) focused = false;
+    }
     if (focused) {
         const std::string& typed = in.textTyped();
         for (char c : typed)
@@ -309,7 +318,7 @@ void PlayerLevelsPanel::importLevel() {
 #else
     const std::string path = fileField_->value;
     std::string error;
-    const auto read = Files::readFile(path, std::size_t{16} << 20, error);
+    const auto read = Files::readFile(path, level::MAX_LEVEL_FILE_BYTES, error);
     if (!read) {
         tell({Files::exists(path) ? LevelFileStatus::Unreadable : LevelFileStatus::Missing, path},
              "", "");
@@ -363,7 +372,7 @@ void PlayerLevelsPanel::update() {
     // A file the page's picker has read: imported once, then gone.
     for (const std::string& path : Files::list(PICKED_FOLDER, "*")) {
         std::string error;
-        const auto text = Files::readFile(path, std::size_t{16} << 20, error);
+        const auto text = Files::readFile(path, level::MAX_LEVEL_FILE_BYTES, error);
         const std::string name = std::filesystem::path(path).filename().string();
         Files::remove(path);
         if (text) importText(*text, name);

@@ -22,6 +22,11 @@ namespace {
 
 constexpr int INF = 1 << 20;
 
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+    h = (h ^ (v + 0x9e3779b97f4a7c15ull)) * 0xff51afd7ed558ccdull;
+    return h ^ (h >> 32);
+}
+
 // What a cancelled worker throws out of the solver's progress report to stop it.
 struct Cancelled {};
 
@@ -46,8 +51,10 @@ Verdict verdictOf(const SolveResult& r, int maxTurns) {
 // its exit over walls-only terrain and pads, and the detour through every capsule only a hero
 // can take), its recursion turned into an explicit stack so that it can stop after any turn
 // and go on in the next frame. It finds the same shortest length as the solver, and proves it
-// the same way; it has no table of searched positions and no quick first search, so it is
-// slower on large levels (the limits then give up sooner).
+// the same way, with the same table of positions already searched (keyed on all the future
+// can depend on within the bound, the part of the recordings echoes will still replay
+// included). It has no quick first search, so a level whose proof runs out of time gives up
+// instead of reporting an unproved win.
 class SolverVerdict::Slicer {
 public:
     Slicer(Board board, const VerdictLimits& limits)
@@ -73,6 +80,12 @@ public:
             detours_.push_back(std::move(d));
         }
         for (auto& line : line_) line.resize(static_cast<size_t>(limits.maxTurns) + 1);
+        prefix_.resize(static_cast<size_t>(limits.maxTurns) + 2);
+        size_t entries = 1;
+        while (entries * 2 * sizeof(Entry) <= limits.tableMegabytes * (size_t{1} << 20))
+            entries *= 2;
+        if (limits.tableMegabytes > 0) table_.assign(entries, Entry{});
+        mask_ = entries - 1;
         game_.reset();
         depth_ = std::max(1, bound(game_.state()));
         if (depth_ >= INF) {
@@ -92,11 +105,14 @@ public:
                     done_ = true;
                     break;
                 }
+                ++generation_;  // what the table knows holds for one bound only
                 game_.reset();
+                prefix_[0] = mix(0, static_cast<std::uint64_t>(board_.playerCount));
                 push();
             }
             Frame& f = frames_.back();
             if (f.next >= f.n0 * f.n1) {
+                if (f.slot != nullptr) *f.slot = {f.key, f.budget, generation_};
                 frames_.pop_back();
                 if (frames_.empty()) result_.provedNoneUpTo = depth_++;
                 continue;
@@ -125,19 +141,83 @@ public:
     int depth() const { return depth_; }
 
 private:
+    // "No win within `budget` more turns from the position of `key`", for one bound.
+    struct Entry {
+        std::uint64_t key = 0;
+        std::int32_t budget = -1;
+        std::uint32_t generation = 0;
+    };
     struct Frame {
         GameState here;
         int next = 0, n0 = 1, n1 = 1;
+        std::int32_t budget = 0;
+        std::uint64_t key = 0;
+        Entry* slot = nullptr;  // where to note that the position holds no win
     };
+
+    // What one turn added to the recordings (echoes replay these entries).
+    std::uint64_t chunk(int t) const {
+        std::uint64_t h = static_cast<std::uint64_t>(t);
+        for (int p = 0; p < board_.playerCount; ++p) {
+            const int cells = game_.recordingLength(p);
+            const HeroState& hero = game_.state().hero[static_cast<size_t>(p)];
+            if (t < cells) h = mix(h, static_cast<std::uint64_t>(game_.recordedCell(p, t)));
+            if (t >= 1 && t - 1 < cells - 1) h = mix(h, game_.recordedFacing(p, t - 1));
+            if (hero.finished && hero.finishTurn == t)
+                h = mix(mix(h, game_.recordedFacing(p, t)),
+                        static_cast<std::uint64_t>(game_.recordedCell(p, t + 1)));
+        }
+        return h;
+    }
+
+    // Everything of the current position that the rest of the game can depend on within the
+    // current bound: echoes never replay a turn later than depth - L + 1.
+    std::uint64_t positionKey() const {
+        const int T = game_.turn();
+        const int cut = depth_ - board_.turnBeforeLoop + 1;
+        const GameState& s = game_.state();
+        std::uint64_t h = prefix_[static_cast<size_t>(std::clamp(cut + 1, 0, T))];
+        h = mix(h, static_cast<std::uint64_t>(T));
+        for (int p = 0; p < board_.playerCount; ++p) {
+            const HeroState& hero = s.hero[static_cast<size_t>(p)];
+            h = mix(h, static_cast<std::uint64_t>(hero.cell) << 16 |
+                           static_cast<std::uint64_t>(hero.finishTurn + 1));
+            if (T <= cut && !hero.finished) {
+                const std::uint8_t shown = game_.recordedFacing(p, T - 1);
+                h = mix(h, hero.facing == static_cast<std::uint8_t>(Orientation::NONE)
+                               ? shown
+                               : hero.facing);
+            }
+        }
+        h = mix(h, s.taken);
+        std::uint64_t doors = 0;
+        for (size_t i = 0; i < board_.doors.size(); ++i)
+            doors |= static_cast<std::uint64_t>(s.doors[i]) << (2 * i);
+        return mix(h, doors);
+    }
     struct Detour {
         std::uint64_t bit = 0;
         std::vector<int> toCapsule;
         std::array<int, 2> onward{INF, INF};
     };
 
+    // Enters the game's position as the next node, unless the table knows it holds no win
+    // within the budget left.
     void push() {
         const GameState& s = game_.state();
         Frame f;
+        const int g = game_.turn();
+        if (g > 0)
+            prefix_[static_cast<size_t>(g)] = mix(prefix_[static_cast<size_t>(g) - 1], chunk(g));
+        f.budget = depth_ - g;
+        // A position one turn from the bound costs less to play out than to look up.
+        if (g > 0 && f.budget >= 2 && !table_.empty()) {
+            f.key = positionKey();
+            f.slot = &table_[f.key & mask_];
+            if (f.slot->generation == generation_ && f.slot->key == f.key &&
+                f.slot->budget >= f.budget)
+                return;
+        }
         f.here = s;
         f.n0 = s.hero[0].finished ? 1 : 5;
         f.n1 = board_.playerCount > 1 && !s.hero[1].finished ? 5 : 1;
@@ -217,6 +297,10 @@ private:
     std::array<std::vector<int>, 2> exitDist_;
     std::vector<Detour> detours_;
     std::vector<Frame> frames_;
+    std::vector<std::uint64_t> prefix_;  // hash of the recordings up to each turn
+    std::vector<Entry> table_;
+    std::uint64_t mask_ = 0;
+    std::uint32_t generation_ = 0;
     std::array<std::vector<Orientation>, 2> line_;
     int depth_ = 1;
     bool done_ = false;
@@ -257,7 +341,18 @@ SolverVerdict::SolverVerdict(level::Palette palette, VerdictLimits limits, Mode 
 
 SolverVerdict::~SolverVerdict() {
     cancel();
-    reapWorkers(true);
+#ifndef __EMSCRIPTEN__
+    // A worker still winding down keeps its own share of everything it uses: it is let go
+    // rather than waited for, so that leaving the editor never waits on the solver.
+    for (const auto& w : retired_)
+        if (w->thread.joinable()) {
+            if (w->done.load(std::memory_order_acquire))
+                w->thread.join();
+            else
+                w->thread.detach();
+        }
+    retired_.clear();
+#endif
 }
 
 void SolverVerdict::start(const level::LevelData& level) {
@@ -314,14 +409,14 @@ void SolverVerdict::cancel() {
     }
     verdict_ = Verdict{};  // whatever was known belongs to the level before
     elapsed_ = 0;
-    reapWorkers(false);
+    reapWorkers();
 }
 
-void SolverVerdict::reapWorkers(bool wait) {
+void SolverVerdict::reapWorkers() {
 #ifndef __EMSCRIPTEN__
     for (auto it = retired_.begin(); it != retired_.end();) {
         Worker& w = **it;
-        if (wait || w.done.load(std::memory_order_acquire)) {
+        if (w.done.load(std::memory_order_acquire)) {
             if (w.thread.joinable()) w.thread.join();
             it = retired_.erase(it);
         } else {
@@ -329,13 +424,12 @@ void SolverVerdict::reapWorkers(bool wait) {
         }
     }
 #else
-    (void)wait;
     retired_.clear();
 #endif
 }
 
 void SolverVerdict::step(std::uint64_t budget, double seconds) {
-    reapWorkers(false);
+    reapWorkers();
     if (verdict_.state != VerdictState::Searching) return;
     elapsed_ += std::max(0.0, seconds);
     if (slicer_) {

@@ -63,7 +63,8 @@ public:
     // `palette` compiles the levels (the game's tile palette). Main thread only.
     explicit SolverVerdict(level::Palette palette, VerdictLimits limits = {},
                            Mode mode = defaultMode());
-    // Cancels any search; waits for a worker to notice (well under two seconds).
+    // Cancels any search. Never waits: a worker still running is left to stop by itself (it
+    // notices within about a second and touches nothing but its own copy of the level).
     ~SolverVerdict();
     SolverVerdict(const SolverVerdict&) = delete;
     SolverVerdict& operator=(const SolverVerdict&) = delete;
@@ -91,7 +92,7 @@ public:
     struct Worker;
 
 private:
-    void reapWorkers(bool wait);
+    void reapWorkers();  // joins the cancelled workers that have finished
 
     level::Palette palette_;
     VerdictLimits limits_;
