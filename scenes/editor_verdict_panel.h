@@ -29,7 +29,7 @@ public:
     // Edits closer together than this start one search, after the last of them (seconds).
     static constexpr float SETTLE_SECONDS = 0.6f;
     // Turns of the search played per frame where the search runs in slices (the browser).
-    static constexpr std::uint64_t SLICE_NODES = 12000;
+    static constexpr std::uint64_t SLICE_NODES = 10000;
 
     // The level being edited; nothing while there is none.
     using LevelSource = std::function<std::optional<level::LevelData>()>;

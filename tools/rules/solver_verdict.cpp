@@ -6,6 +6,7 @@
 #include <atomic>
 #include <deque>
 #include <exception>
+#include <system_error>
 #include <utility>
 
 #include "tools/rules/board.h"
@@ -387,15 +388,21 @@ void SolverVerdict::start(const level::LevelData& level) {
         raw->depth.store(p.depth, std::memory_order_relaxed);
         if (raw->cancelled.load(std::memory_order_relaxed)) throw Cancelled{};
     };
-    w->thread = std::thread([w] {
-        try {
-            w->result = solve(w->board, w->options);
-        } catch (const Cancelled&) {
-        } catch (const std::exception& e) {
-            w->error = e.what();
-        }
-        w->done.store(true, std::memory_order_release);
-    });
+    try {
+        w->thread = std::thread([w] {
+            try {
+                w->result = solve(w->board, w->options);
+            } catch (const Cancelled&) {
+            } catch (const std::exception& e) {
+                w->error = e.what();
+            }
+            w->done.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the same search in slices, driven by step().
+        slicer_ = std::make_unique<Slicer>(std::move(w->board), limits_);
+        return;
+    }
     worker_ = std::move(w);
 #endif
 }
