@@ -22,6 +22,7 @@ bench: release
 	./build/release/bin/bench_boot
 	./build/release/bin/bench_progress
 	./build/release/bin/bench_undo
+	./build/release/bin/bench_verdict
 
 clean:
 	rm -rf build
