@@ -89,7 +89,7 @@ KeyWallet KeyWallet::fromRecord() {
             if (!record) throw std::runtime_error("no progress record");
             auto& data = record->data ? *record->data : record->data.emplace();
             data.consumedKeys[chapter] = progress::KeyTransaction::create(cost, "local");
-            return GameData::Persist(record, true).then([](const HolderPtr&) {});
+            return GameData::Persist(record, false).then([](const HolderPtr&) {});
         });
     };
     w.isOpened = [](const progress::PersistentDataHolder& record, const std::string& chapter) {
@@ -651,17 +651,25 @@ void MenuScript::AnimateKey(GameObject& key, Vec3 from, GameObject& lock, float 
 
 void MenuScript::ShakeKeys() {
     GameObject* d = keysRemainingDisplay.get();
-    if (d == nullptr) return;
-    Ref<GameObject> ref(d);
-    auto* rt = d->getComponent<RectTransform>();
+    auto* rt = d ? d->getComponent<RectTransform>() : nullptr;
     if (rt == nullptr) return;
     Ref<RectTransform> rect(rt);
-    const Vec2 p = rt->anchoredPosition;
-    Animations::AnimateOverTime01(*this, 0.5f, [rect, p](float i) {
+    // A press during a shake shakes again around the same rest, never around a shaken place.
+    if (!shakeRest_) shakeRest_ = rt->anchoredPosition;
+    const Vec2 p = *shakeRest_;
+    Ref<MenuScript> self(this);
+    const int shake = ++shakes_;
+    Animations::AnimateOverTime01(*this, 0.5f, [self, rect, p, shake](float i) {
+        MenuScript* m = self.get();
         RectTransform* r = rect.get();
-        if (r == nullptr) return;
-        r->anchoredPosition =
-            i >= 1 ? p : Vec2{p.x + (animation::Tweens::ShakeEndMiddle(i) - 0.5f) * 0.8f * 40, p.y};
+        if (m == nullptr || r == nullptr || shake != m->shakes_) return;
+        // 0.8 world units of the design, as canvas units of the key display.
+        r->anchoredPosition = {p.x + (animation::Tweens::ShakeEndMiddle(i) - 0.5f) * 0.8f * 40,
+                               p.y};
+        if (i >= 1) {
+            r->anchoredPosition = p;
+            m->shakeRest_.reset();
+        }
     });
 }
 

@@ -6,12 +6,14 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "content/game_mode.h"
 #include "menus/spirale_menu.h"
 #include "platform/game_object.h"
+#include "platform/math.h"
 #include "platform/promise.h"
 
 namespace zelvane::platform {
@@ -109,6 +111,8 @@ private:
     // Writes the keys the player can spend into the key display.
     void showKeyCount();
 
+    std::optional<platform::Vec2> shakeRest_;  // the key display's place while it shakes
+    int shakes_ = 0;                           // the latest shake; older ones stop
     int heldDirection_ = 0;
     double nextRepeat_ = 0;
 };

@@ -132,8 +132,9 @@ menus::SpiraleMenu& selector(Engine& e, GameObject& canvas, const char* name, co
 // portrait; in landscape the entry's title moves to the free side left of the spiral.
 class MenuLayout final : public Component {
 public:
-    std::vector<Ref<RectTransform>> wide;     // top titles, the empty notice
-    std::vector<Ref<RectTransform>> entries;  // the entries' titles
+    std::vector<Ref<RectTransform>> wide;     // the choosers' top titles
+    std::vector<Ref<RectTransform>> entries;  // their entries' titles, in the same order
+    Ref<RectTransform> notice;                // the empty chooser's notice
 
 protected:
     void update() override {
@@ -141,27 +142,49 @@ protected:
         const float scale = canvas && canvas->scaleFactor > 0 ? canvas->scaleFactor : 1;
         const float width = static_cast<float>(engine().screenWidth()) / scale;
         const float height = static_cast<float>(engine().screenHeight()) / scale;
-        for (auto& r : wide)
-            if (r) r->sizeDelta.x = std::max(160.0f, std::min(width - 40, 620.0f));
+        if (RectTransform* r = notice.get())
+            r->sizeDelta.x = std::max(160.0f, std::min(width - 40, 620.0f));
         const Camera* cam = Camera::main(engine());
         const float ortho = cam ? cam->orthographicSize : 10;
         // Canvas units from the centre to the spiral's main turn and its circles.
         const float spiral = 5.6f / ortho * height / 2;
         const float side = width / 2 - spiral;
         const bool landscape = side > 200;
-        for (auto& r : entries) {
-            if (!r) continue;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            RectTransform* entry = entries[i].get();
+            RectTransform* top = i < wide.size() ? wide[i].get() : nullptr;
+            if (entry == nullptr || top == nullptr) continue;
             if (landscape) {
-                r->anchorMin = r->anchorMax = {0, 0.5f};
-                r->sizeDelta = {std::min(side - 40, 360.0f), 160};
-                r->anchoredPosition = {side / 2 + 8, 0};
+                const float w = std::min(side - 40, 360.0f);
+                top->anchorMin = top->anchorMax = entry->anchorMin = entry->anchorMax = {0, 0.5f};
+                top->sizeDelta = {w, 40};
+                top->anchoredPosition = {side / 2 + 8, 56};
+                entry->sizeDelta = {w, 110};
+                entry->anchoredPosition = {side / 2 + 8, -30};
             } else {
-                r->anchorMin = r->anchorMax = {0.5f, 0};
-                r->sizeDelta = {std::max(160.0f, std::min(width - 40, 620.0f)), 54};
-                r->anchoredPosition = {0, 150};
+                const float w = std::max(160.0f, std::min(width - 40, 620.0f));
+                top->anchorMin = top->anchorMax = {0.5f, 1};
+                top->sizeDelta = {w, 40};
+                top->anchoredPosition = {0, -88};
+                entry->anchorMin = entry->anchorMax = {0.5f, 0};
+                entry->sizeDelta = {w, 54};
+                entry->anchoredPosition = {0, 150};
             }
         }
     }
+};
+
+// Frames the spiral: in landscape the camera comes closer so that the wheel fills most of
+// the height (the fitting of the menu camera leaves it small there).
+class MenuCamera final : public Component {
+protected:
+    void lateUpdate() override {
+        if (auto* cam = gameObject().getComponent<Camera>(); cam && cam->aspect() > 1)
+            cam->orthographicSize = LANDSCAPE_SIZE;
+    }
+
+private:
+    static constexpr float LANDSCAPE_SIZE = 6.6f;  // half the visible height, world units
 };
 
 // The quit question (desktop): Escape on the mode chooser opens it; Enter quits, Escape stays.
@@ -221,6 +244,8 @@ void buildLevelSelectorScene(Engine& engine) {
     registerMenuTemplates(engine);
     engine.input().setBindings(engine::bindingsForHeroes(1));
     GameObject& canvas = kit::screen(engine, "LevelSelector");
+    if (Camera* cam = engine.scene().findComponents<Camera>(true).front())
+        cam->gameObject().addComponent<MenuCamera>();
     engine.createObject("Physics").addComponent<PhysicsWorld2D>();
     auto& drag = engine.createObject("Drag").addComponent<menus::MultiDragRigidbody2D>();
     drag.angularDrag = HELD_DRAG;
@@ -236,7 +261,7 @@ void buildLevelSelectorScene(Engine& engine) {
     empty.gameObject().setActive(false);
 
     UIText* label = nullptr;
-    UIButton& back = button(engine, canvas, "Back", {0, 0}, {82, 56}, {136, 56}, label);
+    UIButton& back = button(engine, canvas, "Back", {0, 1}, {74, -34}, {124, 48}, label);
     label->text = StreamData::T("ui.back");
     UIButton& select =
         button(engine, canvas, "Select", {0.5f, 0}, {0, 56}, {150, 56}, label, kit::PANEL_SELECTED);
@@ -248,8 +273,9 @@ void buildLevelSelectorScene(Engine& engine) {
 
     // The overlay: the keys button with its counter (the keys screen opens from here) and the
     // language; on the challenge chooser the same corner shows the keys left to spend.
-    auto keyCounter = [&engine, &canvas](const char* name, bool asButton) -> UIText& {
-        GameObject& o = kit::widget(canvas, name, {0, 1}, {74, -34}, {124, 48});
+    auto keyCounter = [&engine, &canvas](const char* name, bool asButton, Vec2 anchor,
+                                         float x) -> UIText& {
+        GameObject& o = kit::widget(canvas, name, anchor, {x, -34}, {124, 48});
         if (asButton) {
             auto& back = o.addComponent<UIImage>();
             back.color = kit::PANEL;
@@ -263,9 +289,9 @@ void buildLevelSelectorScene(Engine& engine) {
         count.wrap = false;
         return count;
     };
-    UIText& keysCount = keyCounter("KeysButton", true);
+    UIText& keysCount = keyCounter("KeysButton", true, {0, 1}, 74);
     GameObject& keys = *keysCount.gameObject().parent();
-    UIText& remainingCount = keyCounter("KeysRemaining", false);
+    UIText& remainingCount = keyCounter("KeysRemaining", false, {1, 1}, -74);
     GameObject& remaining = *remainingCount.gameObject().parent();
     remaining.setActive(false);
     UIText* langLabel = nullptr;
@@ -279,13 +305,17 @@ void buildLevelSelectorScene(Engine& engine) {
     GameObject& locks = engine.createObject("Locks");
     GameObject& flying = engine.createObject("FlyingKeys");
     const int cost = GameData::unlockChallengeCost;
+    const Vec2 halo = modes.haloPosition();
     for (int k = 0; k < cost; ++k) {
-        const float x = (static_cast<float>(k) - (cost - 1) / 2.0f) * 0.75f;
+        // An arc over the halo, left to right; the keys wait in a row above it.
+        const float angle = 2.6f - 2.2f * static_cast<float>(k) / std::max(1, cost - 1);
+        const float x = (static_cast<float>(k) - (cost - 1) / 2.0f) * 0.8f;
         GameObject& lock = engine.createObject("Lock", &locks);
-        lock.transform().localPosition = {x, 4.1f, 0};
-        lock.addComponent<SpriteRenderer>(Sprite{"objects/lock.svg", {0.6f, 0.6f}}, 16);
+        lock.transform().localPosition = {halo.x + 1.75f * std::cos(angle),
+                                          halo.y + 1.75f * std::sin(angle), 0};
+        lock.addComponent<SpriteRenderer>(Sprite{"objects/lock.svg", {0.62f, 0.62f}}, 16);
         GameObject& key = engine.createObject("Key", &flying);
-        key.transform().localPosition = {x, 7.6f, 0};
+        key.transform().localPosition = {halo.x + x, halo.y + 3.6f, 0};
         key.addComponent<SpriteRenderer>(Sprite{"objects/key_0.svg", {0.7f, 0.7f}}, 17);
         key.setActive(false);
     }
@@ -323,7 +353,7 @@ void buildLevelSelectorScene(Engine& engine) {
         layout.wide.push_back(s->topTitle->gameObject().getComponent<RectTransform>());
         layout.entries.push_back(s->dynamicTitle->gameObject().getComponent<RectTransform>());
     }
-    layout.wide.push_back(empty.gameObject().getComponent<RectTransform>());
+    layout.notice = empty.gameObject().getComponent<RectTransform>();
 
     // The quit question, over everything else.
     GameObject& quit = engine.createObject("Quit", &canvas);
