@@ -2,6 +2,7 @@
 #include "menus/multi_drag_rigidbody2d.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "platform/engine.h"
@@ -101,7 +102,31 @@ void MultiDragRigidbody2D::update() {
         mouse.phase = in.getMouseButtonDown(0) ? TouchPhase::Began : TouchPhase::Stationary;
         touches_.push_back(mouse);
     }
-    for (const Touch& t : in.touches()) touches_.push_back(t);
+    // The platform's touch ids are arbitrary: each finger takes the lowest free finger number
+    // when it lands and keeps it until it lifts (the mouse is always finger 0).
+    for (auto it = slots_.begin(); it != slots_.end();) {
+        bool present = false;
+        for (const Touch& t : in.touches()) present |= t.fingerId == it->first;
+        it = present ? std::next(it) : slots_.erase(it);
+    }
+    const bool mouseHeld = !touches_.empty();  // so far only the mouse's
+    for (const Touch& t : in.touches()) {
+        auto slot = slots_.find(t.fingerId);
+        if (slot == slots_.end()) {
+            long long free = 0;
+            auto taken = [&](long long k) {
+                if (k == 0 && mouseHeld) return true;
+                for (const auto& [id, s] : slots_)
+                    if (s == k) return true;
+                return false;
+            };
+            while (taken(free)) ++free;
+            slot = slots_.emplace(t.fingerId, free).first;
+        }
+        Touch finger = t;
+        finger.fingerId = slot->second;
+        touches_.push_back(finger);
+    }
 
     for (const Touch& t : touches_)
         if (t.phase == TouchPhase::Began && t.fingerId >= 0 && t.fingerId < maxTouch &&

@@ -2,6 +2,7 @@
 // springs: how the player turns the menus' wheels.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "platform/game_object.h"
@@ -52,7 +53,8 @@ private:
     platform::Vec2 pointAlongRay(platform::Vec2 screen, float length) const;
 
     std::vector<Dragger> draggers_;
-    std::vector<platform::Touch> touches_;  // this frame's, the mouse first
+    std::vector<platform::Touch> touches_;  // this frame's, the mouse first, by finger number
+    std::map<long long, long long> slots_;  // the platform's touch id -> finger number
     float defaultDrag_ = -1, defaultAngularDrag_ = -1;
 };
 

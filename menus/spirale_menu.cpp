@@ -27,9 +27,11 @@ namespace {
 constexpr float PI = 3.14159265358979f;
 constexpr float HELD_DRAG = 10;  // an angular drag this high means a finger holds the wheel
 constexpr float TITLE_DELAY_MS = 150;
-constexpr float HALO_REACH = 2;      // world units around the halo that count as on it
-constexpr double TRIGGER_TAP = 1.0;  // seconds a press on the halo may last
-constexpr double ROTATE_TAP = 0.4;   // seconds a press elsewhere may last
+constexpr float HALO_REACH = 2;           // world units around the halo that count as on it
+constexpr double TRIGGER_TAP = 1.0;       // seconds a press on the halo may last
+constexpr double ROTATE_TAP = 0.4;        // seconds a press elsewhere may last
+constexpr float MIN_LABEL_SCALE = 0.22f;  // circle scales below which a text is unreadable
+constexpr float MIN_SCORE_SCALE = 0.4f;
 
 // Unity's LerpAngle: along the shortest way.
 float lerpAngle(float a, float b, float t) {
@@ -315,6 +317,12 @@ void SpiraleMenu::UpdateCirclesPositions() {
         TextMesh* label = c.text.get();
         TextMesh* score = c.score.get();
         const bool done = score && !score->text.empty() && startsWith(score->text, "✓");
+        // Texts too small to read are not drawn (many small circles of a long chooser).
+        const float size = B * circleScale;
+        if (label && label->gameObject().activeSelf() != (size >= MIN_LABEL_SCALE))
+            label->gameObject().setActive(size >= MIN_LABEL_SCALE);
+        if (score && score->gameObject().activeSelf() != (size >= MIN_SCORE_SCALE))
+            score->gameObject().setActive(size >= MIN_SCORE_SCALE);
         if (label) {
             label->color =
                 done ? Color{completed.r, completed.g, completed.b, alpha} : grey(2 * B, alpha);

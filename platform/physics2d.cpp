@@ -99,6 +99,9 @@ void Rigidbody2D::awake() {
     def.angle = transform().rotationZ() * DEG_TO_RAD;
     def.linearDamping = drag_;
     def.angularDamping = angularDrag_;
+    // A resting body would fall asleep, and a spring attached later would never wake it. The
+    // scenes hold a handful of bodies: they stay awake.
+    def.allowSleep = false;
     body_ = w->world_->CreateBody(&def);
     if (circleRadius > 0) {
         b2CircleShape circle;

@@ -107,8 +107,7 @@ menus::SpiraleMenu& selector(Engine& e, GameObject& canvas, const char* name, co
 
     auto& top =
         kit::text(e, canvas, "Title", {0.5f, 1}, {0, -88}, {340, 40}, 26, style::TEXT, true);
-    top.wrap = false;
-    top.minFontScale = 0.55f;
+    top.minFontScale = 0.6f;
     auto& dynamic =
         kit::text(e, canvas, "EntryTitle", {0.5f, 0}, {0, 150}, {340, 54}, 19, kit::ACCENT, true);
     dynamic.minFontScale = 0.6f;
@@ -157,10 +156,10 @@ protected:
             if (landscape) {
                 const float w = std::min(side - 40, 360.0f);
                 top->anchorMin = top->anchorMax = entry->anchorMin = entry->anchorMax = {0, 0.5f};
-                top->sizeDelta = {w, 40};
-                top->anchoredPosition = {side / 2 + 8, 56};
+                top->sizeDelta = {w, 80};
+                top->anchoredPosition = {side / 2 + 8, 64};
                 entry->sizeDelta = {w, 110};
-                entry->anchoredPosition = {side / 2 + 8, -30};
+                entry->anchoredPosition = {side / 2 + 8, -40};
             } else {
                 const float w = std::max(160.0f, std::min(width - 40, 620.0f));
                 top->anchorMin = top->anchorMax = {0.5f, 1};

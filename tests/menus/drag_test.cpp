@@ -69,31 +69,40 @@ TEST_F(DragTest, OnlyDynamicBodiesUnderAFingerWithinMaxTouchAreGrabbed) {
     EXPECT_EQ(drag->dragger(0)->name(), "Dragger1");
     EXPECT_EQ(drag->dragger(1)->name(), "Dragger2");
     EXPECT_EQ(drag->dragger(2), nullptr);
+    // The platform's touch ids are arbitrary; a lone finger is finger 0.
     struct Case {
         const char* what;
-        long long finger;
         Vec2 at;
         bool grabs;
     } cases[] = {
-        {"empty space", 0, {3.5f, -3.5f}, false},
-        {"a kinematic body", 0, {3.5f, 3.5f}, false},
-        {"a third finger", 2, {0.5f, 0}, false},
-        {"the wheel", 1, {0.5f, 0}, true},
+        {"empty space", {3.5f, -3.5f}, false},
+        {"a kinematic body", {3.5f, 3.5f}, false},
+        {"the wheel", {0.5f, 0}, true},
     };
     for (const Case& c : cases) {
-        touch(c.finger, TouchPhase::Began, c.at);
-        const long long held = c.finger < 2 ? c.finger : 0;
-        EXPECT_EQ(drag->held(static_cast<int>(held)) != nullptr, c.grabs) << c.what;
+        touch(7001, TouchPhase::Began, c.at);
+        EXPECT_EQ(drag->held(0) != nullptr, c.grabs) << c.what;
         if (c.grabs) {
-            EXPECT_EQ(drag->held(static_cast<int>(held)), wheel.get());
+            EXPECT_EQ(drag->held(0), wheel.get());
             EXPECT_FLOAT_EQ(wheel->angularDrag(), drag->angularDrag);
         } else {
             EXPECT_FLOAT_EQ(wheel->angularDrag(), 0.5f) << c.what;
         }
-        touch(c.finger, TouchPhase::Ended, c.at);
+        touch(7001, TouchPhase::Ended, c.at);
         frames(1);
-        EXPECT_EQ(drag->held(static_cast<int>(held)), nullptr) << c.what;
+        EXPECT_EQ(drag->held(0), nullptr) << c.what;
     }
+    // Two fingers on empty space take fingers 0 and 1: a third, on the wheel, is finger 2.
+    touch(31, TouchPhase::Began, {-3.5f, -3.5f});
+    touch(62, TouchPhase::Began, {3.5f, -3.5f});
+    touch(93, TouchPhase::Began, {0.5f, 0});
+    for (int finger = 0; finger < 2; ++finger) EXPECT_EQ(drag->held(finger), nullptr);
+    EXPECT_FLOAT_EQ(wheel->angularDrag(), 0.5f);
+    // Once the first lifts, a new finger takes its number and grabs.
+    touch(31, TouchPhase::Ended, {-3.5f, -3.5f});
+    frames(1);
+    touch(124, TouchPhase::Began, {-0.5f, 0});
+    EXPECT_EQ(drag->held(0), wheel.get());
 }
 
 TEST_F(DragTest, ReleaseRestoresTheDragValuesOfTheFirstGrab) {

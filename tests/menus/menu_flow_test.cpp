@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -13,10 +14,13 @@
 #include "content/stream_data.h"
 #include "engine/level/palette.h"
 #include "menus/menu_script.h"
+#include "menus/multi_drag_rigidbody2d.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/input.h"
+#include "platform/physics2d.h"
 #include "platform/preferences.h"
+#include "platform/render/camera.h"
 #include "platform/render/canvas.h"
 #include "platform/render/ui_button.h"
 #include "progress/game_data.h"
@@ -303,6 +307,30 @@ TEST_F(MenuFlowTest, ALockedChallengeOpensWithFiveKeysAndShakesTheCounterWithFou
         EXPECT_EQ(actions(*m.challengeSelector), (std::vector<std::string>{"01", "unlock.02"}));
         EXPECT_FALSE(m.unlockButton.button->gameObject().activeSelf());
     }
+}
+
+TEST_F(MenuFlowTest, AFingerOnTheWheelTurnsTheChooserAndItSettlesOnAnEntry) {
+    MenuScript& m = open();
+    auto* cam = platform::Camera::main(engine);
+    // A third of a turn clockwise on the wheel's upper side, held there a while: from
+    // Continue, back past Editor to Demo.
+    auto at = [&](float a) {
+        const platform::Vec2 p =
+            cam->worldToScreenPoint({3.5f * std::sin(a), 3.5f * std::cos(a), 0});
+        return p;
+    };
+    engine.input().touch(3, platform::TouchPhase::Began, at(0));
+    frames(1);
+    for (int i = 1; i <= 16; ++i) {
+        engine.input().touch(3, platform::TouchPhase::Moved,
+                             at(2.0944f * static_cast<float>(i) / 16));
+        frames(1);
+    }
+    frames(90);
+    engine.input().touch(3, platform::TouchPhase::Ended, at(2.0944f));
+    frames(90);
+    EXPECT_EQ(m.modeSelector->getSelectedEntry().action, "mode.demo");
+    EXPECT_NEAR(m.modeSelector->wheelAngle(), 240, 0.5f);
 }
 
 TEST_F(MenuFlowTest, ALevelEntryStartsItsLevel) {
