@@ -41,6 +41,7 @@ std::string doneScore(int done, int total) {
 }
 
 void logError(const Error& e) { log::error("{}", errorMessage(e)); }
+void noContent(const Error& e) { log::error("The menu has no content: {}", errorMessage(e)); }
 }  // namespace
 
 std::string formatText(std::string text, const std::vector<std::string>& args) {
@@ -225,39 +226,46 @@ void MenuScript::ShowModeChooser() {
             return StreamData::GetLevel(best, mode);
         })
         .then([self, mode](const std::optional<level::LevelData>& best) {
-            MenuScript* m = self.get();
-            if (m == nullptr || !m->modeSelector) return;
-            std::vector<MenuEntry> list;
-            for (const MenuEntry& e : m->modeEntries) {
-                const std::string action = e.action.value_or("");
-                if (action == "mode.continue") {
-                    if (!best) continue;
-                    MenuEntry c;
-                    c.titleLabel = formatText(StreamData::T("mode.continue.title"),
-                                              {modeText(mode), best->chapter, best->level});
-                    c.label = best->chapter == "01" && best->level == "01"
-                                  ? StreamData::T("ui.play")
-                                  : StreamData::T(e.label.value_or(""));
-                    c.action = action;
-                    list.push_back(std::move(c));
-                    continue;
-                }
-                MenuEntry c;
-                c.label = StreamData::T(e.label.value_or(""));
-                c.titleLabel = StreamData::T(e.titleLabel.value_or(""));
-                c.action = e.action;
-                list.push_back(std::move(c));
-            }
-            SpiraleMenu& s = *m->modeSelector;
-            m->DisableAll();
-            s.gameObject().setActive(true);
-            s.entries = std::move(list);
-            s.RecalculateCircles();
-            s.AnimateShow();
-            m->DisableBackButton();
-            if (m->uiScript) m->uiScript->ShowButtons();
-            m->showKeyCount();
+            if (MenuScript* m = self.get()) m->buildModeChooser(mode, best);
+        })
+        .catchError([self, mode](const Error& e) {
+            // Without content the modes still show (with no Continue); each chooser then says
+            // it has no level.
+            noContent(e);
+            if (MenuScript* m = self.get()) m->buildModeChooser(mode, std::nullopt);
         });
+}
+
+void MenuScript::buildModeChooser(GameMode mode, const std::optional<level::LevelData>& best) {
+    if (!modeSelector) return;
+    std::vector<MenuEntry> list;
+    for (const MenuEntry& e : modeEntries) {
+        const std::string action = e.action.value_or("");
+        MenuEntry c;
+        if (action == "mode.continue") {
+            if (!best) continue;
+            c.titleLabel = formatText(StreamData::T("mode.continue.title"),
+                                      {modeText(mode), best->chapter, best->level});
+            c.label = best->chapter == "01" && best->level == "01"
+                          ? StreamData::T("ui.play")
+                          : StreamData::T(e.label.value_or(""));
+            c.action = action;
+        } else {
+            c.label = StreamData::T(e.label.value_or(""));
+            c.titleLabel = StreamData::T(e.titleLabel.value_or(""));
+            c.action = e.action;
+        }
+        list.push_back(std::move(c));
+    }
+    SpiraleMenu& s = *modeSelector;
+    DisableAll();
+    s.gameObject().setActive(true);
+    s.entries = std::move(list);
+    s.RecalculateCircles();
+    s.AnimateShow();
+    DisableBackButton();
+    if (uiScript) uiScript->ShowButtons();
+    showKeyCount();
 }
 
 void MenuScript::TriggerModeSelectionAction(const std::string& action) {
@@ -316,15 +324,19 @@ void MenuScript::ShowChapterChooser(GameMode mode) {
             *record = r;
             return StreamData::getModeLevels(mode);
         })
+        .catchError(noContent)  // no content: a chooser that says it has no level
         .then([record, paths, mode](const std::vector<std::string>& p) {
             *paths = p;
             const int best = *record ? GameData::getBestLevelIdx(**record, mode) : 0;
             return StreamData::GetLevel(best, mode);
         })
+        .catchError(logError)
         .then([self, record, paths, mode](const std::optional<level::LevelData>& bestLevel) {
             MenuScript* m = self.get();
-            if (m == nullptr || !m->chapterSelector || !*record) return;
-            const progress::PersistentDataHolder& r = **record;
+            if (m == nullptr || !m->chapterSelector) return;
+            // A record that cannot be read (no content to read it against) counts as new.
+            const progress::PersistentDataHolder none;
+            const progress::PersistentDataHolder& r = *record ? **record : none;
             const auto levels = StreamData::getLevelDatas(*paths);
             std::vector<std::string> chapters;
             for (const auto& l : levels)
@@ -377,10 +389,13 @@ void MenuScript::ShowLevelChooser(GameMode mode, const std::string& chapter, int
             *record = r;
             return StreamData::getModeLevels(mode);
         })
+        .catchError(noContent)
         .then([self, record, mode, chapter, selectLevel](const std::vector<std::string>& paths) {
             MenuScript* m = self.get();
-            if (m == nullptr || !m->levelSelector || !*record) return;
-            const progress::PersistentDataHolder& r = **record;
+            if (m == nullptr || !m->levelSelector) return;
+            // A record that cannot be read (no content to read it against) counts as new.
+            const progress::PersistentDataHolder none;
+            const progress::PersistentDataHolder& r = *record ? **record : none;
             const std::string prefix = menuPrefix(StreamData::T("ui.level"));
             const int best = GameData::getBestLevelIdx(r, mode);
             int counter = -1, selection = -1;
@@ -424,10 +439,13 @@ void MenuScript::ShowChallengeChooser(int forceSelectedIndex) {
             *record = r;
             return StreamData::getModeLevels(GameMode::challenges);
         })
+        .catchError(noContent)
         .then([self, record, forceSelectedIndex](const std::vector<std::string>& paths) {
             MenuScript* m = self.get();
-            if (m == nullptr || !m->challengeSelector || !*record) return;
-            const progress::PersistentDataHolder& r = **record;
+            if (m == nullptr || !m->challengeSelector) return;
+            // A record that cannot be read (no content to read it against) counts as new.
+            const progress::PersistentDataHolder none;
+            const progress::PersistentDataHolder& r = *record ? **record : none;
             const auto levels = StreamData::getLevelDatas(paths);
             std::vector<std::string> chapters;
             for (const auto& l : levels)
@@ -509,7 +527,9 @@ void MenuScript::OnSelectButtonClick() {
 }
 
 void MenuScript::updateCTAButtons() {
+    // (A chooser with no entries has nothing to unlock.)
     const bool locked = challengeSelector && challengeSelector->gameObject().activeSelf() &&
+                        !challengeSelector->entries.empty() &&
                         SpiraleMenu::IsActionLocked(challengeSelector->getSelectedEntry().action);
     if (UIButton* b = unlockButton.button.get(); b && b->gameObject().activeSelf() != locked) {
         b->gameObject().setActive(locked);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/game_mode.h"
+#include "engine/level/level_data.h"
 #include "menus/spirale_menu.h"
 #include "platform/game_object.h"
 #include "platform/math.h"
@@ -99,6 +100,8 @@ protected:
 private:
     void EnableBackButton();
     void DisableBackButton();
+    // The mode chooser's entries, with Continue when the best level of `mode` is known.
+    void buildModeChooser(content::GameMode mode, const std::optional<level::LevelData>& best);
     void commonShow(SpiraleMenu& selector, std::vector<MenuEntry> entries, int selection);
     void Continue();
     void updateCTAButtons();

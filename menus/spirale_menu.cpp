@@ -272,7 +272,7 @@ void SpiraleMenu::UpdateCirclesPositions() {
         if (w) w->setAngularVelocity(0);
         const float target = rotateTo ? *rotateTo : std::nearbyint(a * n / -360.0f) * -360.0f / n;
         setWheelAngle(lerpAngle(a, target, 8 * dt));
-        haloTarget = transitionAnimationProgress >= 1 ? 1.0f : 0.0f;
+        haloTarget = transitionAnimationProgress >= 1 && nEntries > 0 ? 1.0f : 0.0f;
     }
     haloAlpha_ = lerp(haloAlpha_, haloTarget, 16 * dt);
     if (SpriteRenderer* h = halo.get()) h->color.a = haloAlpha_;

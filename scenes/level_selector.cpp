@@ -262,6 +262,7 @@ void buildLevelSelectorScene(Engine& engine) {
     UIText* label = nullptr;
     UIButton& back = button(engine, canvas, "Back", {0, 1}, {74, -34}, {124, 48}, label);
     label->text = StreamData::T("ui.back");
+    back.gameObject().setActive(false);  // shown once a chooser below the modes has come in
     UIButton& select =
         button(engine, canvas, "Select", {0.5f, 0}, {0, 56}, {150, 56}, label, kit::PANEL_SELECTED);
     label->text = StreamData::T("ui.play");

@@ -18,6 +18,7 @@
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/physics2d.h"
 #include "platform/preferences.h"
 #include "platform/render/camera.h"
@@ -331,6 +332,28 @@ TEST_F(MenuFlowTest, AFingerOnTheWheelTurnsTheChooserAndItSettlesOnAnEntry) {
     frames(90);
     EXPECT_EQ(m.modeSelector->getSelectedEntry().action, "mode.demo");
     EXPECT_NEAR(m.modeSelector->wheelAngle(), 240, 0.5f);
+}
+
+TEST_F(MenuFlowTest, WithoutContentTheModesShowAndEachChooserSaysItHasNoLevel) {
+    platform::Files::configure((data / "no-assets").string(), data.string());
+    StreamData::ClearAllCaches();
+    platform::LogCapture log;
+    MenuScript& m = open();
+    ASSERT_EQ(m.activeChooser(), m.modeSelector.get());
+    EXPECT_EQ(actions(*m.modeSelector).front(), "mode.story");  // no Continue
+    EXPECT_TRUE(log.contains(platform::LogLevel::Error, "The menu has no content: "));
+    EXPECT_FALSE(m.emptyText->gameObject().activeSelf());
+    for (const char* action : {"mode.story", "mode.challenges", "mode.multi"}) {
+        m.TriggerModeSelectionAction(action);
+        settle();
+        ASSERT_NE(m.activeChooser(), m.modeSelector.get()) << action;
+        EXPECT_TRUE(m.activeChooser()->entries.empty()) << action;
+        EXPECT_TRUE(m.emptyText->gameObject().activeSelf()) << action;
+        EXPECT_FALSE(m.unlockButton.button->gameObject().activeSelf()) << action;
+        for (const auto& c : m.activeChooser()->circles()) EXPECT_FALSE(c.object->activeSelf());
+        m.OnBackButtonClick();
+        settle();
+    }
 }
 
 TEST_F(MenuFlowTest, ALevelEntryStartsItsLevel) {
