@@ -356,15 +356,28 @@ TEST_F(MenuFlowTest, WithoutContentTheModesShowAndEachChooserSaysItHasNoLevel) {
     }
 }
 
-TEST_F(MenuFlowTest, ALevelEntryStartsItsLevel) {
-    MenuScript& m = open();
-    m.ShowLevelChooser(GameMode::demo, "01", 3);
-    settle();
-    m.OnSelectButtonClick();
-    frames(1);
-    EXPECT_EQ(engine.scene().name(), "Game");
-    EXPECT_EQ(GameData::currentLevel, 3);
-    EXPECT_EQ(GameData::getCurrentMode(), GameMode::demo);
+TEST_F(MenuFlowTest, TheSelectButtonAndATapOnTheHaloStartTheSelectedLevel) {
+    for (const bool tap : {false, true}) {
+        MenuScript& m = open();
+        m.ShowLevelChooser(GameMode::demo, "01", 3);
+        settle();
+        ASSERT_EQ(m.levelSelector->getSelectedEntryIndex(), 3);
+        if (tap) {
+            const platform::Vec2 halo = m.levelSelector->haloPosition();
+            engine.input().mouseMove(
+                platform::Camera::main(engine)->worldToScreenPoint({halo.x, halo.y, 0}));
+            engine.input().mouseButton(0, true);
+            frames(6);
+            engine.input().mouseButton(0, false);
+        } else {
+            m.OnSelectButtonClick();
+        }
+        frames(2);
+        EXPECT_EQ(engine.scene().name(), "Game") << tap;
+        EXPECT_EQ(GameData::currentLevel, 3) << tap;
+        EXPECT_EQ(GameData::getCurrentMode(), GameMode::demo) << tap;
+        GameData::currentLevel = -1;
+    }
 }
 
 }  // namespace
