@@ -718,6 +718,8 @@ void MenuScript::handleKeys() {
         chooser->turnBy(direction);
         nextRepeat_ = now + REPEAT_EVERY;
     }
+    // A mouse wheel turns it too, a notch an entry.
+    if (const float scroll = in.mouseScroll(); scroll != 0) chooser->turnBy(scroll > 0 ? -1 : 1);
     if (in.getButtonDown("Submit1")) {
         if (chooser == challengeSelector.get() &&
             SpiraleMenu::IsActionLocked(chooser->getSelectedEntry().action))

@@ -43,10 +43,9 @@ void MultiDragRigidbody2D::start() {
 Vec2 MultiDragRigidbody2D::pointAlongRay(Vec2 screen, float length) const {
     Camera* cam = camera();
     if (cam == nullptr) return screen;
-    // An orthographic camera's rays run along z: every point of a ray shares x and y.
-    const Vec3 origin = cam->screenToWorldPoint(screen);
-    (void)length;
-    return {origin.x, origin.y};
+    // The camera looks down +z: its ray through a screen point starts on its plane there.
+    const Vec3 point = cam->screenToWorldPoint(screen) + Vec3{0, 0, 1} * length;
+    return {point.x, point.y};
 }
 
 void MultiDragRigidbody2D::grab(const Touch& touch) {

@@ -185,7 +185,9 @@ TEST_F(SpiralTest, TapsOnTheHaloTriggerAndTapsElsewhereTurnOnlyWhenQuick) {
         menu->rotateTo.reset();
         tap(c.from, c.to, c.seconds);
         EXPECT_EQ(!triggered.empty(), c.triggers) << c.what;
-        if (c.triggers) EXPECT_EQ(triggered.front(), "a0");
+        if (c.triggers) {
+            EXPECT_EQ(triggered.front(), "a0");
+        }
         if (c.rotateTo < 0) {
             EXPECT_FALSE(menu->rotateTo.has_value()) << c.what;
         } else {

@@ -246,6 +246,13 @@ TEST_F(ScreensTest, ArrowsAndTheControllerTurnTheWheelAndEnterOpensTheSelectedEn
     press(platform::Key::Right);
     frames(40);
     EXPECT_EQ(focusedInMenu(engine), StreamData::T("ui.play"));
+    // The mouse wheel: down a notch, the next entry; up, back.
+    engine.input().scroll(-1);
+    frames(40);
+    EXPECT_EQ(focusedInMenu(engine), StreamData::T("mode.story"));
+    engine.input().scroll(1);
+    frames(40);
+    EXPECT_EQ(focusedInMenu(engine), StreamData::T("ui.play"));
     // The controller's d-pad and A do the same.
     for (int i = 0; i < 4; ++i) padPress(platform::PadButton::DpadDown);
     frames(40);
