@@ -44,6 +44,14 @@ void logError(const Error& e) { log::error("{}", errorMessage(e)); }
 void noContent(const Error& e) { log::error("The menu has no content: {}", errorMessage(e)); }
 }  // namespace
 
+bool levelIsOpen(const progress::PersistentDataHolder& record, GameMode mode,
+                 const std::string& levelNumber, int idx, const std::string& previousId) {
+    if (mode == GameMode::challenges || mode == GameMode::multi)
+        return levelNumber == "1" || levelNumber == "01" ||
+               (idx > 0 && GameData::getScore(record, previousId) < GameData::NO_SCORE);
+    return idx <= GameData::getBestLevelIdx(record, mode);
+}
+
 std::string formatText(std::string text, const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string mark = "{" + std::to_string(i) + "}";
@@ -397,21 +405,15 @@ void MenuScript::ShowLevelChooser(GameMode mode, const std::string& chapter, int
             const progress::PersistentDataHolder none;
             const progress::PersistentDataHolder& r = *record ? **record : none;
             const std::string prefix = menuPrefix(StreamData::T("ui.level"));
-            const int best = GameData::getBestLevelIdx(r, mode);
             int counter = -1, selection = -1;
             std::vector<MenuEntry> list;
             for (const auto& level : StreamData::getLevelDatas(paths)) {
                 if (level.chapter != chapter) continue;
                 const int idx = StreamData::getLevelIdx(paths, level.path);
-                bool open;
-                if (mode == GameMode::challenges || mode == GameMode::multi)
-                    open = level.level == "1" || level.level == "01" ||
-                           (idx > 0 &&
-                            GameData::getScore(r, level::LevelData::AssetPathToId(
-                                                      paths[static_cast<size_t>(idx - 1)])) <
-                                GameData::NO_SCORE);
-                else
-                    open = idx <= best;
+                const bool open = levelIsOpen(
+                    r, mode, level.level, idx,
+                    idx > 0 ? level::LevelData::AssetPathToId(paths[static_cast<size_t>(idx - 1)])
+                            : std::string());
                 if (open) ++counter;
                 if (idx == selectLevel) selection = counter;
                 MenuEntry e;

@@ -120,6 +120,13 @@ private:
     double nextRepeat_ = 0;
 };
 
+// Whether level `idx` of a mode's list may be played: in the challenges and duo modes when it
+// is the first of its chapter (`levelNumber` "1" or "01") or the level before it
+// (`previousId`) has a recorded score; in the other modes when idx is at most the mode's best
+// level index (demo: every level).
+bool levelIsOpen(const progress::PersistentDataHolder& record, content::GameMode mode,
+                 const std::string& levelNumber, int idx, const std::string& previousId);
+
 // The first character of a format text with "{0}" removed and trimmed ("Level {0}" -> "L").
 std::string menuPrefix(const std::string& format);
 // The text with "{0}", "{1}", ... replaced by the arguments in order.

@@ -36,12 +36,8 @@ using namespace platform;
 bool levelIsOpen(const progress::PersistentDataHolder& record, GameMode mode,
                  const std::vector<level::LevelData>& levels, std::size_t idx) {
     if (idx >= levels.size()) return false;
-    if (mode == GameMode::challenges || mode == GameMode::multi) {
-        const std::string& number = levels[idx].level;
-        if (number == "1" || number == "01") return true;
-        return idx > 0 && GameData::getScore(record, levels[idx - 1].id) < GameData::NO_SCORE;
-    }
-    return static_cast<int>(idx) <= GameData::getBestLevelIdx(record, mode);
+    return menus::levelIsOpen(record, mode, levels[idx].level, static_cast<int>(idx),
+                              idx > 0 ? levels[idx - 1].id : std::string());
 }
 
 namespace {

@@ -27,9 +27,8 @@ void buildLevelSelectorScene(platform::Engine& engine);
 // Registers the menu's circle templates ("MenuCircle", "MenuCircleMode") once.
 void registerMenuTemplates(platform::Engine& engine);
 
-// Whether level `idx` of a mode's list (`levels`, in list order) may be played: in the
-// challenges and duo modes when it is the first of its chapter or the level before it has a
-// recorded score; in the other modes when idx is at most the mode's best level index.
+// Whether level `idx` of a mode's list (`levels`, in list order) may be played: the menu's
+// rule (menus::levelIsOpen) over a list of loaded levels.
 bool levelIsOpen(const progress::PersistentDataHolder& record, content::GameMode mode,
                  const std::vector<level::LevelData>& levels, std::size_t idx);
 
