@@ -14,6 +14,8 @@ find_package(SDL2_image REQUIRED CONFIG)
 find_package(SDL2_ttf REQUIRED CONFIG)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(fmt REQUIRED)
+# The menus' wheels: bodies, drag and springs (Box2D 2.4).
+find_package(box2d 2.4 REQUIRED CONFIG)
 
 # The preference store (SQLite) and the protected credentials (OpenSSL's libcrypto), in every
 # build; the HTTP client is curl natively and the browser's fetch in the web build.

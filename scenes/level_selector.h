@@ -1,10 +1,9 @@
-// The menu scene "LevelSelector", as a plain list screen until the spiral menus replace it:
-// the play modes, then the levels of the chosen mode with their chapter and level numbers,
-// best scores and locks. Keyboard (arrows or W/S, Enter, Escape), game pad (d-pad or stick,
-// A, B), mouse (hover, click, wheel) and touch (tap, drag to scroll); the keyboard focus is a
-// glowing ring that also reaches the language switch and the back button. Escape on the first
-// page asks whether to quit, where the program may end itself (not in a browser or on a
-// phone).
+// The menu scene "LevelSelector": the spiral choosers of modes, chapters, levels and
+// challenges over the laboratory's night, turned with a finger or the mouse (a drag on the
+// wheel), the arrows or a controller; Enter, a tap on the halo or the select button chooses,
+// Escape or the back button goes back. On the mode chooser the overlay shows the key counter
+// and the language switch; Escape there asks whether to quit where the program may end
+// itself (not in a browser or on a phone).
 #pragma once
 
 #include <cstddef>
@@ -25,10 +24,11 @@ namespace zelvane::scenes {
 
 void buildLevelSelectorScene(platform::Engine& engine);
 
-// Whether level `idx` of a mode's list (`levels`, in list order) may be played: in the
-// challenges and duo modes when it is the first of its chapter or the level before it has a
-// recorded score; in the other modes when idx is at most the mode's best level index. (Keys
-// opening the challenge chapters come with the menus.)
+// Registers the menu's circle templates ("MenuCircle", "MenuCircleMode") once.
+void registerMenuTemplates(platform::Engine& engine);
+
+// Whether level `idx` of a mode's list (`levels`, in list order) may be played: the menu's
+// rule (menus::levelIsOpen) over a list of loaded levels.
 bool levelIsOpen(const progress::PersistentDataHolder& record, content::GameMode mode,
                  const std::vector<level::LevelData>& levels, std::size_t idx);
 

@@ -246,8 +246,10 @@ TEST(Headless, AnInputScriptDrivesTheMenu) {
     const auto dir = fs::temp_directory_path() / "zelvane-headless-script";
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::ofstream(dir / "script.txt") << "# the mode page, then the second mode\n"
-                                         "10 down Down\n11 up Down\n20 down Return\n21 up Return\n";
+    // Continue, story, challenges, duo: three turns of the wheel, then Enter once it rests.
+    std::ofstream(dir / "script.txt") << "# the mode chooser, then the fourth mode\n"
+                                         "10 down Down\n11 up Down\n13 down Down\n14 up Down\n"
+                                         "16 down Down\n17 up Down\n80 down Return\n81 up Return\n";
     Options o;
     o.headless = true;
     o.dataDir = (dir / "data").string();

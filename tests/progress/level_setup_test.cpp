@@ -7,6 +7,7 @@
 #include "content/level_editor_paths.h"
 #include "engine/game_rules.h"
 #include "engine/level/palette.h"
+#include "menus/menu_script.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -172,6 +173,20 @@ protected:
     }
 };
 
+// What the keyboard focus of the menu is on: with the quit question open, the name of its
+// button showing a focus ring; otherwise the label of the active chooser's selected entry.
+std::string focusedInMenu(platform::Engine& engine) {
+    platform::GameObject* menu = engine.scene().findRoot("LevelSelector");
+    if (menu == nullptr) return "";
+    for (auto* rt : menu->getComponentsInChildren<platform::RectTransform>()) {
+        platform::GameObject& ring = rt->gameObject();
+        if (ring.name() == "FocusRing" && ring.parent() != nullptr) return ring.parent()->name();
+    }
+    auto* script = menu->getComponent<menus::MenuScript>();
+    menus::SpiraleMenu* chooser = script ? script->activeChooser() : nullptr;
+    return chooser ? chooser->getSelectedEntry().label.value_or("") : "";
+}
+
 TEST_F(ScreensTest, BootLoadsTheContentThenOpensTheMenuEvenAfterAFailure) {
     engine.loadSceneNow("Boot");
     frames(2);
@@ -187,95 +202,77 @@ TEST_F(ScreensTest, BootLoadsTheContentThenOpensTheMenuEvenAfterAFailure) {
     EXPECT_TRUE(log.contains(platform::LogLevel::Error, "Init error "));
 }
 
-TEST_F(ScreensTest, TheMenuListsModesThenLevelsAndStartsAnOpenOne) {
+TEST_F(ScreensTest, TheMenuTurnsToAModeThenStartsAnOpenLevel) {
     engine.loadSceneNow("Boot");
-    frames(2);
-    press(platform::Key::Return);  // Story, the current mode
-    press(platform::Key::Down);    // level 2: locked for a new player
-    press(platform::Key::Return);
-    EXPECT_EQ(engine.scene().name(), "LevelSelector");
-    press(platform::Key::Up);
-    press(platform::Key::Return);
+    frames(62);                    // the mode chooser has come in
+    press(platform::Key::Return);  // a new player's Continue: the first story level
+    frames(1);
     EXPECT_EQ(engine.scene().name(), "Game");
     EXPECT_EQ(GameData::currentLevel, 0);
     EXPECT_EQ(GameData::getCurrentMode(), GameMode::story);
-    // Back in the menu, the level just played is shown; Escape goes back to the modes.
+    // Back in the menu, the level just played is shown; Escape goes back to the chapters,
+    // then to the modes.
     engine.loadSceneNow("LevelSelector");
-    frames(1);
+    frames(60);
+    EXPECT_EQ(focusedInMenu(engine), "L01");
     press(platform::Key::Escape);
-    press(platform::Key::Down);  // Duo
+    frames(60);
+    EXPECT_EQ(focusedInMenu(engine), "C01");
+    press(platform::Key::Escape);
+    frames(60);
+    for (int i = 0; i < 3; ++i) press(platform::Key::Down);  // Duo
+    frames(60);
+    press(platform::Key::Return);  // its first chapter's levels, the first selected
+    frames(60);
     press(platform::Key::Return);
-    press(platform::Key::Return);
+    frames(1);
     EXPECT_EQ(engine.scene().name(), "Game");
     EXPECT_EQ(GameData::getCurrentMode(), GameMode::multi);
+    EXPECT_EQ(GameData::currentLevel, 0);
 }
 
-// What the keyboard focus of the menu is on: the label of the focused row, else the name of
-// the focused button; empty when nothing shows a focus ring.
-std::string focusedInMenu(platform::Engine& engine) {
-    platform::GameObject* menu = engine.scene().findRoot("LevelSelector");
-    if (menu == nullptr) return "";
-    for (auto* rt : menu->getComponentsInChildren<platform::RectTransform>()) {
-        platform::GameObject& ring = rt->gameObject();
-        if (ring.name() != "FocusRing" || ring.parent() == nullptr) continue;
-        platform::GameObject& owner = *ring.parent();
-        if (owner.name() != "Row") return owner.name();
-        for (auto* t : owner.getComponentsInChildren<platform::UIText>())
-            if (t->gameObject().name() == "Label") return t->text;
-    }
-    return "";
-}
-
-TEST_F(ScreensTest, TheFocusMovesOverTheRowsAndButtonsAndEnterOpensWhatItIsOn) {
+TEST_F(ScreensTest, ArrowsAndTheControllerTurnTheWheelAndEnterOpensTheSelectedEntry) {
     using content::StreamData;
     engine.loadSceneNow("Boot");
-    frames(2);
-    EXPECT_EQ(focusedInMenu(engine), StreamData::T("mode.story"));
+    frames(62);
+    EXPECT_EQ(focusedInMenu(engine), StreamData::T("ui.play"));
     press(platform::Key::Down);
-    EXPECT_EQ(focusedInMenu(engine), StreamData::T("mode.multi"));
+    frames(40);
+    EXPECT_EQ(focusedInMenu(engine), StreamData::T("mode.story"));
     press(platform::Key::Up);
-    press(platform::Key::Up);  // above the first row: the language switch
-    EXPECT_EQ(focusedInMenu(engine), "Language");
-    press(platform::Key::Down);
+    press(platform::Key::Up);  // before the first: round to the last
+    frames(40);
+    EXPECT_EQ(focusedInMenu(engine), StreamData::T("mode.editor"));
+    press(platform::Key::Right);
+    frames(40);
+    EXPECT_EQ(focusedInMenu(engine), StreamData::T("ui.play"));
+    // The mouse wheel: down a notch, the next entry; up, back.
+    engine.input().scroll(-1);
+    frames(40);
     EXPECT_EQ(focusedInMenu(engine), StreamData::T("mode.story"));
+    engine.input().scroll(1);
+    frames(40);
+    EXPECT_EQ(focusedInMenu(engine), StreamData::T("ui.play"));
     // The controller's d-pad and A do the same.
-    padPress(platform::PadButton::DpadDown);
-    padPress(platform::PadButton::DpadDown);
+    for (int i = 0; i < 4; ++i) padPress(platform::PadButton::DpadDown);
+    frames(40);
     EXPECT_EQ(focusedInMenu(engine), StreamData::T("mode.demo"));
     padPress(platform::PadButton::South);
-    press(platform::Key::Home);
+    frames(60);
+    EXPECT_EQ(focusedInMenu(engine), "L01");  // the demo's first level
     press(platform::Key::Down);
-    const std::string second = focusedInMenu(engine);
-    EXPECT_NE(second.find("02"), std::string::npos) << second;
-    // Below the last level: the back button, which Enter presses.
-    press(platform::Key::End);
-    press(platform::Key::Down);
-    EXPECT_EQ(focusedInMenu(engine), "Back");
-    press(platform::Key::Return);
-    EXPECT_EQ(focusedInMenu(engine), StreamData::T("mode.demo"));
-    // Enter opens the entry the focus is on.
-    press(platform::Key::Return);
-    press(platform::Key::Home);
-    press(platform::Key::Down);
+    frames(40);
+    EXPECT_EQ(focusedInMenu(engine), "L02");
     press(platform::Key::Return);
     frames(1);
     EXPECT_EQ(engine.scene().name(), "Game");
     EXPECT_EQ(GameData::getCurrentMode(), GameMode::demo);
     EXPECT_EQ(GameData::currentLevel, 1);
-    // The language switch takes Enter too.
-    GameData::currentLevel = -1;
-    engine.loadSceneNow("LevelSelector");
-    frames(2);
-    press(platform::Key::Home);
-    press(platform::Key::Up);
-    press(platform::Key::Return);
-    frames(2);
-    EXPECT_EQ(GameData::Lang(), content::Language::fr);
 }
 
 TEST_F(ScreensTest, EscapeOnTheFirstPageAsksWhetherToQuit) {
     engine.loadSceneNow("Boot");
-    frames(2);
+    frames(62);
     platform::GameObject* menu = engine.scene().findRoot("LevelSelector");
     ASSERT_NE(menu, nullptr);
     auto question = [&] {
@@ -292,7 +289,7 @@ TEST_F(ScreensTest, EscapeOnTheFirstPageAsksWhetherToQuit) {
     EXPECT_EQ(focusedInMenu(engine), "No");
     press(platform::Key::Escape);
     EXPECT_FALSE(question());
-    EXPECT_EQ(focusedInMenu(engine), content::StreamData::T("mode.story"));
+    EXPECT_EQ(focusedInMenu(engine), content::StreamData::T("ui.play"));  // Continue
     padPress(platform::PadButton::East);
     EXPECT_TRUE(question());
     padPress(platform::PadButton::East);

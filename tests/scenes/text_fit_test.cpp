@@ -16,6 +16,7 @@
 #include "content/stream_data.h"
 #include "engine/game_rules.h"
 #include "engine/level/palette.h"
+#include "menus/menu_script.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/input.h"
@@ -123,6 +124,40 @@ protected:
         }
     }
 
+    // Every chooser once it has come in, with its back, select and unlock buttons, the key
+    // counters, the locked notices and the empty chooser's notice.
+    void expectTheMenuFits(const std::string& where) {
+        GameData::currentLevel = -1;
+        engine.loadSceneNow("LevelSelector");
+        frames(60);
+        auto* menu = engine.scene().findRoot("LevelSelector")->getComponent<menus::MenuScript>();
+        ASSERT_NE(menu, nullptr);
+        menu->ShowChapterChooser(GameMode::story);
+        frames(60);
+        expectEveryTextFits("story chapters, " + where);
+        menu->chapterSelector->turnBy(1);  // a locked chapter: its notice
+        frames(60);
+        expectEveryTextFits("locked chapter, " + where);
+        menu->ShowLevelChooser(GameMode::story, "01", -1);
+        frames(60);
+        menu->levelSelector->turnBy(1);  // a locked level
+        frames(60);
+        expectEveryTextFits("locked level, " + where);
+        menu->ShowChallengeChooser(-1);
+        frames(60);
+        expectEveryTextFits("challenges, " + where);
+        menu->ShowLevelChooser(GameMode::challenges, "none", -1);
+        frames(60);
+        expectEveryTextFits("an empty chooser, " + where);
+        menu->ShowModeChooser();
+        frames(60);
+        for (int i = 0; i < 6; ++i) {
+            menu->modeSelector->turnBy(1);
+            frames(40);
+            expectEveryTextFits(fmt::format("mode {}, {}", i, where));
+        }
+    }
+
     struct DataFolder {
         std::filesystem::path path;
         DataFolder() {
@@ -202,9 +237,18 @@ TEST_F(InterfaceTexts, EveryScreenFitsAtEverySizeInEveryLanguage) {
             expectEveryTextFits("modes, " + where);
             GameData::currentLevel = 1;
             engine.loadSceneNow("LevelSelector");
-            frames(3);
+            frames(60);
             expectEveryTextFits("story levels, " + where);
+            expectTheMenuFits(where);
         }
+    }
+}
+
+TEST_F(InterfaceTexts, TheMenuFitsOnAPhoneInLandscape) {
+    for (const char* language : LANGUAGES) {
+        speak(language);
+        engine.setScreenSize(844, 390);
+        expectTheMenuFits(fmt::format("{} at 844x390", language));
     }
 }
 

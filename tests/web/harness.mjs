@@ -116,6 +116,22 @@ export async function touch(page, x, y, frames = 2) {
   await cdp.detach();
 }
 
+// A finger that lands at `points[0]` and slides through the others, one frame apart, stays
+// still at the last for `hold` frames, then lifts.
+export async function drag(page, points, hold = 0) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [points[0]] });
+  await waitForFrames(page, 1);
+  for (const p of points.slice(1)) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [p] });
+    await waitForFrames(page, 1);
+  }
+  if (hold > 0) await waitForFrames(page, hold);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await waitForFrames(page, 1);
+  await cdp.detach();
+}
+
 // A finger that lands at `from` and slides to `to` (CSS pixels) in `steps` moves, one frame
 // apart, then lifts there.
 export async function swipe(page, from, to, steps = 4) {
@@ -132,14 +148,12 @@ export async function swipe(page, from, to, steps = 4) {
   await cdp.detach();
 }
 
-// From the menu, as a player does with the keyboard: Enter chooses the current mode (story on
-// a fresh device), Enter again its first unsolved level; a chapter's introduction in front of
-// it is read through with Enter. Resolves to the id of the level that opens, once its hero
-// takes moves.
+// From the menu, as a player does with the keyboard: Enter chooses the mode chooser's first
+// entry, Continue, which opens the best level of the current mode (story on a fresh device:
+// its first unsolved level); a chapter's introduction in front of it is read through with
+// Enter. Resolves to the id of the level that opens, once its hero takes moves.
 export async function openNextLevel(page) {
   await page.evaluate(() => { window.zelvane.level = undefined; });
-  await page.keyboard.press('Enter');
-  await waitForFrames(page, 5);
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => window.zelvane.level, null, { timeout: 60000, polling: 50 });
   for (let i = 0; i < 40; ++i) {

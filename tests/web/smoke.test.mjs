@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  PHONE, callGame, httpThroughGame, launchBrowser, openGame, openNextLevel, packagedJson, play,
+  PHONE, callGame, drag, httpThroughGame, launchBrowser, openGame, openNextLevel, packagedJson, play,
   presses, recordPresses, screenshotPixels, serve, swipe, touch, waitForFrames, waitUntilSaved,
 } from './harness.mjs';
 
@@ -237,6 +237,31 @@ test('a won level is still won after a reload', async () => {
   await waitForFrames(page, 2);
   // The menu now opens the next level: the win was stored and read back.
   assert.equal(await openNextLevel(page), levelId(storyLevels[1]));
+  assert.deepEqual(other.errors, []);
+  await other.context.close();
+});
+
+test('a drag turns the menu wheel and Enter opens what it brings to the top', async () => {
+  const other = await openGame(browser, site.url, SMALL);
+  const { page } = other;
+  await waitForFrames(page, 60);
+  // The mode chooser rests on Continue. A finger on the wheel's upper side turns it a third of
+  // a turn clockwise (from Continue, back past Editor to Demo), holds while the wheel follows,
+  // and lets go: the wheel settles on Demo.
+  const cx = SMALL.width / 2, cy = SMALL.height / 2, r = 0.32 * SMALL.height / 2;
+  const arc = [];
+  for (let i = 0; i <= 16; i++) {
+    const a = (i / 16) * (2 * Math.PI / 3);
+    arc.push({ x: cx + r * Math.sin(a), y: cy - r * Math.cos(a) });
+  }
+  await drag(page, arc, 90);
+  await waitForFrames(page, 90);
+  await page.evaluate(() => { window.zelvane.level = undefined; });
+  await page.keyboard.press('Enter');  // Demo: its levels, the first one selected
+  await waitForFrames(page, 60);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => window.zelvane.level, null, { timeout: 60000, polling: 50 });
+  assert.equal(await page.evaluate(() => window.zelvane.level), 'levels.demo.01_taste01');
   assert.deepEqual(other.errors, []);
   await other.context.close();
 });

@@ -343,6 +343,32 @@ def editor_icons(root):
     stroke_icon(s, "M14 32 H50", 7)
     s.save(root, "ui/icon_minus.svg")
 
+def menu(root):
+    """The spiral menu: an entry's glass disc (white, tinted by the game), a locked disc and the
+    halo that marks the selected place."""
+    s = SVG()
+    s.circle(32, 33.5, 29, fill="#000000", fill_opacity=0.35)
+    s.circle(32, 32, 29, fill=s.rad(26, 22, 34, [(0, "#ffffff", 0.30), (0.6, "#9fd8ff", 0.16), (1, "#4a7fb0", 0.22)]))
+    s.circle(32, 32, 28.2, fill="none", stroke=s.lin(6, 6, 58, 58, [(0, "#ffffff", 0.95), (0.5, "#9fe6ff", 0.55), (1, "#5f8fc0", 0.8)]),
+             stroke_width=1.8)
+    s.circle(32, 32, 23.5, fill="none", stroke="#ffffff", stroke_opacity=0.12, stroke_width=1)
+    s.path("M14 22 Q22 11 36 10", fill="none", stroke="#ffffff", stroke_opacity=0.45, stroke_width=2.2, stroke_linecap="round")
+    s.save(root, "ui/menu_circle.svg")
+
+    s = SVG()
+    s.circle(32, 33.5, 29, fill="#000000", fill_opacity=0.35)
+    s.circle(32, 32, 29, fill=s.lin(0, 3, 0, 61, [(0, "#2a3550", 0.85), (1, "#121a2c", 0.9)]))
+    s.circle(32, 32, 28.2, fill="none", stroke="#7f8ba8", stroke_opacity=0.7, stroke_width=1.6, stroke_dasharray="4 3")
+    s.save(root, "ui/menu_circle_locked.svg")
+
+    s = SVG()
+    s.circle(32, 32, 31, fill=s.rad(32, 32, 31, [(0, CYAN, 0), (0.72, CYAN, 0), (0.84, CYAN, 0.35), (1, CYAN, 0)]))
+    s.circle(32, 32, 26.5, fill="none", stroke=CYAN_PALE, stroke_opacity=0.95, stroke_width=1.8)
+    for a in (0, 90, 180, 270):
+        p1, p2 = polar(32, 32, 28.5, a), polar(32, 32, 31.5, a)
+        s.line(*p1, *p2, stroke=CYAN_PALE, stroke_width=2, stroke_linecap="round")
+    s.save(root, "ui/menu_halo.svg")
+
 def build(root):
     editor_icons(root); ui_icons(root); joystick(root); panels(root); clock(root); bubble(root); paradox(root); vignette(root)
-    fade(root)
+    fade(root); menu(root)
