@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "content/stream_data.h"
+#include "online/api/korvath_api.h"
 #include "platform/credentials.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -18,6 +19,7 @@
 namespace zelvane::progress {
 
 using content::StreamData;
+using online::api::KorvathAPI;
 using platform::Credentials;
 using platform::Engine;
 using platform::Preferences;
@@ -189,19 +191,39 @@ Promise<HolderPtr> GameData::Get(bool fromServer) {
         return Promise<HolderPtr>::rejected(
             std::make_exception_ptr(ProgressNotRead(storeProblemText(StoreProblem::notRead))));
     }
+    auto rebuilt = [] {
+        return rebuild().catchError([](const platform::Error& e) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const platform::PreferencesReadError& r) {
+                platform::log::error("{}: {}; nothing is written", SERIALIZED_DATA, r.what());
+                noteReadFailed();
+                throw ProgressNotRead(storeProblemText(StoreProblem::notRead));
+            }
+        });
+    };
     if (!record->text && fromServer && hasKRVAccountAndToken()) {
-        // The web service's copy (KorvathAPI.GetData) is asked for here once the web client
-        // exists; until then the rebuild answers, as it does when the service has no record.
+        // A device with an account and no record yet takes the service's copy; any failure of
+        // the service gives the rebuild, as a service without a record does.
+        Promise<HolderPtr> result;
+        KorvathAPI::GetData(getToken().value_or(""))
+            .then([result, rebuilt](const PersistentDataHolder& server) mutable {
+                if (server.data) {
+                    result.resolve(std::make_shared<PersistentDataHolder>(server));
+                    return;
+                }
+                rebuilt()
+                    .then([result](const HolderPtr& h) mutable { result.resolve(h); })
+                    .catchError([result](const platform::Error& e) mutable { result.reject(e); });
+            })
+            .catchError([result, rebuilt](const platform::Error&) mutable {
+                rebuilt()
+                    .then([result](const HolderPtr& h) mutable { result.resolve(h); })
+                    .catchError([result](const platform::Error& e) mutable { result.reject(e); });
+            });
+        return result;
     }
-    return rebuild().catchError([](const platform::Error& e) {
-        try {
-            std::rethrow_exception(e);
-        } catch (const platform::PreferencesReadError& r) {
-            platform::log::error("{}: {}; nothing is written", SERIALIZED_DATA, r.what());
-            noteReadFailed();
-            throw ProgressNotRead(storeProblemText(StoreProblem::notRead));
-        }
-    });
+    return rebuilt();
 }
 
 HolderPtr GameData::GetFromPreferences() {
@@ -223,9 +245,20 @@ Promise<HolderPtr> GameData::Persist(HolderPtr dataH, bool sendToServer) {
     }
     if (!sendToServer) return Promise<HolderPtr>::resolved(dataH);
     if (hasKRVAccountAndToken()) {
-        // The upload (KorvathAPI.SaveData) and the merge of the service's answer come with the
-        // web client; until then the record stays on the device only.
-        return Promise<HolderPtr>::resolved(dataH);
+        // The service answers with its copy after the upload: what it had that this device
+        // lacked (keys from another device, a better score) is merged in and stored.
+        return KorvathAPI::SaveData(getToken().value_or(""), json)
+            .then([dataH](const PersistentDataHolder& server) {
+                std::vector<ChangeNotif> changes;
+                Synchronize(*dataH, server, changes);
+                const std::string merged = toJson(*dataH);
+                Preferences::setString(SERIALIZED_DATA, merged);
+                Preferences::setString(SERIALIZED_DATA_BACKUP, merged);
+                if (!noteFlush(Preferences::flush()))
+                    throw ProgressNotSaved(storeProblemText(StoreProblem::notSaved));
+                publishChanges(changes);
+                return dataH;
+            });
     }
     return Promise<HolderPtr>::rejected(std::make_exception_ptr(NotSentToServer()));
 }
@@ -287,9 +320,8 @@ bool GameData::setLang(Language value) {
     // The content store flushes without telling; a flush that failed left the value pending,
     // and this one tries again and answers.
     const bool stored = noteFlush(Preferences::flush());
-    if (hasKRVAccountAndToken()) {
-        // The web service learns the new language (KorvathAPI.SetLang) once the web client exists.
-    }
+    if (hasKRVAccountAndToken())
+        KorvathAPI::SetLang(std::string(content::languageName(value)), getToken().value_or(""));
     return stored;
 }
 
@@ -566,6 +598,9 @@ Promise<LevelResult> GameData::endLevel(GameMode mode, int levelIdx, const std::
                    std::rethrow_exception(e);
                } catch (const NotSentToServer&) {
                    // No account: the result is stored on this device, which is all that is asked.
+               } catch (const online::api::ApiException& upload) {
+                   // Stored on this device; the next synchronisation sends it.
+                   platform::log::warning("The result was not uploaded: {}", upload.what());
                }
            }))
         .then([result] { return *result; });
