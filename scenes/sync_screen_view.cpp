@@ -1,0 +1,91 @@
+// The synchronisation screen's layout: a full panel with the title, the main message, the
+// e-mail field, the start and change-account buttons, the progress line and the leave button.
+#include "scenes/sync_screen_view.h"
+
+#include "content/stream_data.h"
+#include "online/sync_screen.h"
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/render/canvas.h"
+#include "platform/render/ui_button.h"
+#include "scenes/screen_kit.h"
+#include "scenes/style.h"
+
+namespace zelvane::scenes {
+
+using namespace platform;
+using content::StreamData;
+
+namespace {
+
+// A labelled button: a panel rectangle with a UIButton and a centred text.
+UIButton& button(Engine& engine, GameObject& parent, const char* name, Vec2 anchor, Vec2 position,
+                 Vec2 size, const std::string& label) {
+    UIImage& back = kit::rect(engine, parent, name, anchor, position, size, kit::PANEL_SELECTED);
+    back.raycastTarget = true;
+    auto& b = back.gameObject().addComponent<UIButton>();
+    UIText& t = kit::text(engine, back.gameObject(), "Label", {0.5f, 0.5f}, {0, 0}, size, 20,
+                          style::TEXT, true);
+    t.text = label;
+    kit::focusRing(engine, back.gameObject());
+    return b;
+}
+
+}  // namespace
+
+online::SyncScreen& buildSyncScreen(Engine& engine, GameObject& canvasRoot) {
+    auto& screen = canvasRoot.addComponent<online::SyncScreen>();
+
+    // The overlay's own line and button, at the bottom of the menu.
+    screen.contentText = &kit::text(engine, canvasRoot, "ContentText", {0.5f, 0}, {-40, 24},
+                                    {300, 24}, 14, style::TEXT_DIM);
+    GameObject& versionParent = kit::widget(canvasRoot, "Version", {1, 0}, {-50, 24}, {90, 32});
+    UIButton& version =
+        button(engine, versionParent, "VersionButton", {0.5f, 0.5f}, {0, 0}, {90, 32}, "");
+    version.gameObject().getComponent<UIImage>()->color = {0, 0, 0, 0};
+    version.gameObject().getComponentInChildren<UIText>()->text = "v." + Device::appVersion();
+    version.gameObject().getComponentInChildren<UIText>()->fontSize = 14;
+    screen.versionButton = &version;
+
+    GameObject& panelObject =
+        kit::rect(engine, canvasRoot, "SynchronizeUI", {0.5f, 0.5f}, {0, 0}, {400, 640}, kit::PANEL)
+            .gameObject();
+    panelObject.getComponent<RectTransform>()->stretch(12);
+    panelObject.getComponent<UIImage>()->raycastTarget = true;  // nothing behind takes a tap
+    screen.synchronizeUI = &panelObject;
+
+    kit::text(engine, panelObject, "Title", {0.5f, 1}, {0, -50}, {340, 44}, 30, style::TEXT, true)
+        .text = StreamData::T("synchronize.title");
+    kit::rect(engine, panelObject, "Glow", {0.5f, 1}, {0, -80}, {120, 3}, kit::ACCENT);
+    screen.syncFeedbackText = &kit::text(engine, panelObject, "Feedback", {0.5f, 1}, {0, -150},
+                                         {340, 110}, 18, style::TEXT);
+
+    // The e-mail field: a dark box with its text.
+    UIImage& fieldBox =
+        kit::rect(engine, panelObject, "Email", {0.5f, 1}, {0, -240}, {340, 44}, kit::PANEL_LOCKED);
+    fieldBox.raycastTarget = true;
+    auto& field = fieldBox.gameObject().addComponent<online::TextField>();
+    field.area = &fieldBox.gameObject().addComponent<UIButton>();
+    UIText& fieldText = kit::text(engine, fieldBox.gameObject(), "Text", {0.5f, 0.5f}, {0, 0},
+                                  {320, 40}, 18, style::TEXT);
+    fieldText.align = TextAlign::Left;
+    field.label = &fieldText;
+    field.placeholder = StreamData::T("synchronize.email");
+    screen.syncEmail = &field;
+
+    screen.syncButton = &button(engine, panelObject, "SyncButton", {0.5f, 1}, {0, -310}, {260, 48},
+                                StreamData::T("synchronize.button"));
+    GameObject& changeParent =
+        kit::widget(panelObject, "ChangeAccount", {0.5f, 1}, {0, -375}, {260, 44});
+    screen.syncChangeAccountButton =
+        &button(engine, changeParent, "ChangeAccountButton", {0.5f, 0.5f}, {0, 0}, {260, 44},
+                StreamData::T("synchronize.changeAccount"));
+    screen.syncSubtextText = &kit::text(engine, panelObject, "Subtext", {0.5f, 1}, {0, -450},
+                                        {340, 70}, 15, style::TEXT_DIM);
+    screen.synctoMenuButton = &button(engine, panelObject, "ToMenuButton", {0.5f, 0}, {0, 50},
+                                      {200, 44}, StreamData::T("ui.back"));
+    panelObject.setActive(false);
+    return screen;
+}
+
+}  // namespace zelvane::scenes
