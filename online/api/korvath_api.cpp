@@ -59,12 +59,15 @@ std::string cookieOf(std::string_view first, std::string_view value) {
                        platform::Device::uniqueIdentifier(), KorvathAPI::SERVICE);
 }
 
-bool isSetCookie(std::string_view name) {
-    static constexpr std::string_view SET_COOKIE = "set-cookie";
-    if (name.size() != SET_COOKIE.size()) return false;
+bool sameName(std::string_view name, std::string_view lowerCase) {
+    if (name.size() != lowerCase.size()) return false;
     for (size_t i = 0; i < name.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(name[i])) != SET_COOKIE[i]) return false;
+        if (std::tolower(static_cast<unsigned char>(name[i])) != lowerCase[i]) return false;
     return true;
+}
+
+bool isSetCookie(std::string_view name) {
+    return sameName(name, "set-cookie") || sameName(name, "x-zelvane-set-cookie");
 }
 
 // Rejects a promise of T with the error of a failed answer.
@@ -90,12 +93,26 @@ Promise<HttpResponse> KorvathAPI::send(HttpRequest request) {
     return platform::Http::send(std::move(request));
 }
 
+namespace {
+
+// The browser keeps the Cookie header (and the answer's Set-Cookie) to itself: there the same
+// texts also travel as X-Zelvane-Cookie and X-Zelvane-Set-Cookie, which a service may accept.
+HttpHeaders cookieHeaders(std::string value) {
+#ifdef __EMSCRIPTEN__
+    return {{"Cookie", value}, {KorvathAPI::BROWSER_COOKIE, value}};
+#else
+    return {{"Cookie", std::move(value)}};
+#endif
+}
+
+}  // namespace
+
 HttpHeaders KorvathAPI::tokenCookie(const std::string& token) {
-    return {{"Cookie", cookieOf("token", token)}};
+    return cookieHeaders(cookieOf("token", token));
 }
 
 HttpHeaders KorvathAPI::emailCookie(const std::string& email) {
-    return {{"Cookie", cookieOf("email", email)}};
+    return cookieHeaders(cookieOf("email", email));
 }
 
 std::string KorvathAPI::emailProblem(std::string_view email) {

@@ -53,6 +53,10 @@ public:
     static constexpr const char* TOKEN_KEY = "token";
     static constexpr const char* ACTIVATION_KEY = "activation";
     static constexpr const char* EMAIL_KEY = "email";
+    // The browser build's copies of the Cookie and Set-Cookie headers, which a page cannot
+    // send or read (the service exposes the second through CORS).
+    static constexpr const char* BROWSER_COOKIE = "X-Zelvane-Cookie";
+    static constexpr const char* BROWSER_SET_COOKIE = "X-Zelvane-Set-Cookie";
 
     // The web service's base address (from the online settings); empty when none is set.
     static std::string API_URL();
@@ -85,7 +89,8 @@ public:
     static platform::Promise<content::StreamDataIndex> GetAddonsIndex();
 
     // --- helpers ------------------------------------------------------------------------------
-    // Stores the Set-Cookie item "nextToken" of an answer as the token (flushed), when there.
+    // Stores the Set-Cookie (or X-Zelvane-Set-Cookie) item "nextToken" of an answer as the
+    // token (flushed), when there.
     static void UpdateAPIToken(const platform::HttpResponse& answer);
     // The shortest text between "<name>=" and the next ";" at the first place "<name>=" occurs
     // in `header`; empty when there is none (an item at the end without ";" is not found).
