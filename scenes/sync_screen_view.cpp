@@ -24,8 +24,8 @@ UIButton& button(Engine& engine, GameObject& parent, const char* name, Vec2 anch
     UIImage& back = kit::rect(engine, parent, name, anchor, position, size, kit::PANEL_SELECTED);
     back.raycastTarget = true;
     auto& b = back.gameObject().addComponent<UIButton>();
-    UIText& t = kit::text(engine, back.gameObject(), "Label", {0.5f, 0.5f}, {0, 0}, size, 20,
-                          style::TEXT, true);
+    UIText& t = kit::text(engine, back.gameObject(), "Label", {0.5f, 0.5f}, {0, 0},
+                          {size.x - 16, size.y - 4}, 18, style::TEXT, true);
     t.text = label;
     kit::focusRing(engine, back.gameObject());
     return b;
@@ -54,36 +54,39 @@ online::SyncScreen& buildSyncScreen(Engine& engine, GameObject& canvasRoot) {
     panelObject.getComponent<UIImage>()->raycastTarget = true;  // nothing behind takes a tap
     screen.synchronizeUI = &panelObject;
 
-    kit::text(engine, panelObject, "Title", {0.5f, 1}, {0, -50}, {340, 44}, 30, style::TEXT, true)
-        .text = StreamData::T("synchronize.title");
-    kit::rect(engine, panelObject, "Glow", {0.5f, 1}, {0, -80}, {120, 3}, kit::ACCENT);
-    screen.syncFeedbackText = &kit::text(engine, panelObject, "Feedback", {0.5f, 1}, {0, -150},
-                                         {340, 110}, 18, style::TEXT);
+    // One column, centred: short enough for a landscape phone (about 480 canvas units high),
+    // narrow enough for a small one (296 units inside the panel).
+    GameObject& column = kit::widget(panelObject, "Column", {0.5f, 0.5f}, {0, 0}, {296, 460});
+    kit::text(engine, column, "Title", {0.5f, 1}, {0, -28}, {280, 40}, 28, style::TEXT, true).text =
+        StreamData::T("synchronize.title");
+    kit::rect(engine, column, "Glow", {0.5f, 1}, {0, -52}, {120, 3}, kit::ACCENT);
+    screen.syncFeedbackText =
+        &kit::text(engine, column, "Feedback", {0.5f, 1}, {0, -118}, {292, 108}, 17, style::TEXT);
 
     // The e-mail field: a dark box with its text.
     UIImage& fieldBox =
-        kit::rect(engine, panelObject, "Email", {0.5f, 1}, {0, -240}, {340, 44}, kit::PANEL_LOCKED);
+        kit::rect(engine, column, "Email", {0.5f, 1}, {0, -196}, {280, 40}, kit::PANEL_LOCKED);
     fieldBox.raycastTarget = true;
     auto& field = fieldBox.gameObject().addComponent<online::TextField>();
     field.area = &fieldBox.gameObject().addComponent<UIButton>();
     UIText& fieldText = kit::text(engine, fieldBox.gameObject(), "Text", {0.5f, 0.5f}, {0, 0},
-                                  {320, 40}, 18, style::TEXT);
+                                  {264, 36}, 17, style::TEXT);
     fieldText.align = TextAlign::Left;
     field.label = &fieldText;
     field.placeholder = StreamData::T("synchronize.email");
     screen.syncEmail = &field;
 
-    screen.syncButton = &button(engine, panelObject, "SyncButton", {0.5f, 1}, {0, -310}, {260, 48},
+    screen.syncButton = &button(engine, column, "SyncButton", {0.5f, 1}, {0, -250}, {240, 44},
                                 StreamData::T("synchronize.button"));
     GameObject& changeParent =
-        kit::widget(panelObject, "ChangeAccount", {0.5f, 1}, {0, -375}, {260, 44});
+        kit::widget(column, "ChangeAccount", {0.5f, 1}, {0, -300}, {240, 40});
     screen.syncChangeAccountButton =
-        &button(engine, changeParent, "ChangeAccountButton", {0.5f, 0.5f}, {0, 0}, {260, 44},
+        &button(engine, changeParent, "ChangeAccountButton", {0.5f, 0.5f}, {0, 0}, {240, 40},
                 StreamData::T("synchronize.changeAccount"));
-    screen.syncSubtextText = &kit::text(engine, panelObject, "Subtext", {0.5f, 1}, {0, -450},
-                                        {340, 70}, 15, style::TEXT_DIM);
-    screen.synctoMenuButton = &button(engine, panelObject, "ToMenuButton", {0.5f, 0}, {0, 50},
-                                      {200, 44}, StreamData::T("ui.back"));
+    screen.syncSubtextText =
+        &kit::text(engine, column, "Subtext", {0.5f, 1}, {0, -364}, {292, 72}, 14, style::TEXT_DIM);
+    screen.synctoMenuButton = &button(engine, column, "ToMenuButton", {0.5f, 1}, {0, -434},
+                                      {200, 40}, StreamData::T("ui.back"));
     panelObject.setActive(false);
     return screen;
 }
