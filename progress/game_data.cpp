@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "content/stream_data.h"
+#include "online/api/analytics.h"
 #include "online/api/korvath_api.h"
 #include "platform/credentials.h"
 #include "platform/engine.h"
@@ -441,10 +442,11 @@ void GameData::gotoLevel(Engine& engine, int levelIdx, GameMode mode) {
     Engine* e = &engine;
     StreamData::GetLevel(levelIdx, mode)
         .then([e, levelIdx, mode](const std::optional<level::LevelData>& level) {
-            // The analytics report of the start (Analytics.LevelStart) comes with the
-            // analytics; it cannot describe a level that does not exist, which is logged.
+            // A level that does not exist cannot be reported; it is logged.
             if (!level)
                 platform::log::error("No level {} in mode {}", levelIdx, content::modeName(mode));
+            else
+                online::api::Analytics::Report([&] { online::api::Analytics::LevelStart(*level); });
             restartCount = 0;
             saveCurrentMode(mode);
             currentLevel = levelIdx;
@@ -501,8 +503,11 @@ void GameData::gotoNextLevel(Engine& engine) {
             gotoLevel(*e, currentLevel, mode);
             return;
         }
-        // The mode is over. The analytics reports (Analytics.GameOver for story and multi,
-        // Analytics.BackToMenu for the rest except demo) come with the analytics.
+        // The mode is over.
+        if (mode == GameMode::story || mode == GameMode::multi)
+            online::api::Analytics::Report([] { online::api::Analytics::GameOver(); });
+        else if (mode != GameMode::demo)
+            online::api::Analytics::Report([] { online::api::Analytics::BackToMenu(); });
         if (mode == GameMode::story || mode == GameMode::multi)
             e->loadScene("TheEnd");
         else if (mode == GameMode::demo)

@@ -10,6 +10,7 @@
 #include "platform/crypto.h"
 #include "platform/device.h"
 #include "platform/http.h"
+#include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/random.h"
 #include "presentation/animation/string_ext.h"
@@ -149,6 +150,20 @@ std::string Analytics::serializePath(const std::vector<platform::Vec3>& path) {
         out += fmt::format("'{},{}'", x, y);
     }
     return out + "]";
+}
+
+void Analytics::Report(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        platform::log::error("Analytics: {}", e.what());
+    }
+}
+
+std::string Analytics::attemptData(int turnCount, double secondsPlayed, int restartCount,
+                                   const std::vector<platform::Vec3>* heroPath) {
+    return customData(turnCount, secondsPlayed, restartCount,
+                      heroPath != nullptr ? serializePath(*heroPath) : "[]");
 }
 
 std::string Analytics::Hash(const std::string& input) {

@@ -65,6 +65,11 @@ public:
     static void SendRequest(const std::string& reqURL);
     // "['x,y',...]" of the cells the positions lie in (each rounded half up).
     static std::string serializePath(const std::vector<platform::Vec3>& path);
+    // Runs an analytics call for a caller: whatever it throws is logged, and play goes on.
+    static void Report(const std::function<void()>& call);
+    // The custom data of the attempt a level's controller is in.
+    static std::string attemptData(int turnCount, double secondsPlayed, int restartCount,
+                                   const std::vector<platform::Vec3>* heroPath);
     // SHA-1 of the UTF-8 bytes, 40 lower-case hex digits.
     static std::string Hash(const std::string& input);
 };

@@ -6,6 +6,8 @@
 
 #include <regex>
 
+#include "platform/engine.h"
+#include "progress/game_data.h"
 #include "tests/online/fake_service.h"
 
 namespace zelvane::testing {
@@ -134,6 +136,23 @@ TEST_F(AnalyticsTest, TextsOfTheCustomDataAndThePath) {
     EXPECT_EQ(Analytics::serializePath({{2.2f, 3.7f, 0}, {-0.6f, 0.4f, 0}}), "['2,4','-1,0']");
     EXPECT_EQ(Analytics::serializePath({}), "[]");
     EXPECT_EQ(Analytics::Hash("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
+}
+
+TEST_F(AnalyticsTest, StartingALevelAndEndingAModeAreReported) {
+    packagedIndex({"Levels/story/a.json", "Levels/story/b.json", "Levels/challenges/c.json"});
+    platform::Engine engine;
+    for (const char* scene : {"Game", "TheEnd", "LevelSelector"})
+        engine.registerScene(scene, [](platform::Engine&, platform::Scene&) {});
+    progress::GameData::gotoLevel(engine, 1, content::GameMode::story);
+    const Recorded start = sent();
+    EXPECT_EQ(start.params.find("e_a")->second, "Start");
+    EXPECT_EQ(start.params.find("e_n")->second, "C01L02@Levels/story/b.json");
+    progress::GameData::gotoNextLevel(engine);  // past the story's last level
+    EXPECT_EQ(sent().params.find("action_name")->second, "GameOver");
+    progress::GameData::currentLevel = 0;
+    progress::GameData::saveCurrentMode(content::GameMode::challenges);
+    progress::GameData::gotoNextLevel(engine);  // the chapter's last challenge: the menu
+    EXPECT_TRUE(service.requests().empty());    // a challenge chapter is no mode's end
 }
 
 TEST_F(AnalyticsTest, NothingIsSentWithoutAnEndpoint) {

@@ -283,6 +283,10 @@ TEST_F(KorvathApiTest, TheAddonVersionAndIndexAreRead) {
     std::optional<std::string> version;
     KorvathAPI::GetZVLAddonsVersion([&](std::optional<std::string> v) { version = v; });
     const auto index = await(KorvathAPI::GetAddonsIndex());
+    for (int i = 0; i < 400 && !version; ++i) {  // the two answers come in any order
+        platform::Http::pump();
+        platform::Http::wait(5);
+    }
     EXPECT_EQ(version.value_or(""), "2024.3");
     EXPECT_EQ(index.levels, std::vector<std::string>{"Levels/story/x.json"});
 
