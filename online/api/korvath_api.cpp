@@ -5,7 +5,6 @@
 
 #include <cctype>
 #include <nlohmann/json.hpp>
-#include <regex>
 
 #include "content/localisation.h"
 #include "online/api/online_settings.h"
@@ -267,18 +266,16 @@ void KorvathAPI::UpdateAPIToken(const HttpResponse& answer) {
 }
 
 std::string KorvathAPI::ReadCookieValue(std::string_view header, std::string_view name) {
-    // The name is matched as it is written: every character of it escaped.
-    std::string pattern;
-    for (const char c : name) {
-        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) pattern += '\\';
-        pattern += c;
-    }
-    pattern += "=(.*?);";
-    try {
-        const std::regex re(pattern);
-        std::match_results<std::string_view::const_iterator> m;
-        if (std::regex_search(header.begin(), header.end(), m, re)) return m[1].str();
-    } catch (const std::regex_error&) {
+    // The first "<name>=" followed, on its line, by a ';': what the pattern "<name>=(.*?);"
+    // finds, without a regular expression, whose matching recurses once per character and
+    // would overflow the stack on a long header from a server.
+    const std::string key = std::string(name) + "=";
+    for (size_t at = header.find(key); at != std::string_view::npos;
+         at = header.find(key, at + 1)) {
+        const size_t from = at + key.size();
+        const size_t end = header.find_first_of(";\r\n", from);
+        if (end != std::string_view::npos && header[end] == ';')
+            return std::string(header.substr(from, end - from));
     }
     return "";
 }

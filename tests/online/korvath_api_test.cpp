@@ -140,9 +140,15 @@ TEST_F(KorvathApiTest, ReadCookieValueTakesTheShortestValueEndedBySemicolon) {
         {"a=1; nextToken=abc", ""},  // the last item, with no ';' after it
         {"other=1; Path=/", ""},
         {"", ""},
+        {"xnextToken=a; nextToken=b;", "a"},    // the first place the name occurs
+        {"nextToken=a\nb; nextToken=c;", "c"},  // a value never spans lines
     };
     for (const auto& c : cases)
         EXPECT_EQ(KorvathAPI::ReadCookieValue(c.header, "nextToken"), c.value) << c.header;
+    // A server's header of any length is read, without running out of stack.
+    const std::string huge = "nextToken=" + std::string(4 << 20, 'x');
+    EXPECT_EQ(KorvathAPI::ReadCookieValue(huge + ";", "nextToken").size(), size_t{4} << 20);
+    EXPECT_EQ(KorvathAPI::ReadCookieValue(huge, "nextToken"), "");
 }
 
 TEST_F(KorvathApiTest, AnAuthorisedAnswerRotatesTheTokenWhateverItsStatus) {
