@@ -31,6 +31,13 @@ std::string fill(std::string format, const std::string& value) {
     return format;
 }
 
+// The typed text without the spaces a phone's keyboard adds around a word.
+std::string trimmed(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
 std::string lastSyncText() {
     const auto last = GameData::getLastSyncTime();
     return last ? generalDateTime(*last, StreamData::culture()) : "";
@@ -222,7 +229,7 @@ void SyncScreen::HandleSync() {
     const bool authorise = !GameData::hasKRVAccount() || !GameData::hasToken() || reauthRequired;
     if (authorise) {
         const std::string email = GameData::hasKRVAccount() ? GameData::GetKRVAccount()
-                                  : syncEmail               ? syncEmail->text
+                                  : syncEmail               ? trimmed(syncEmail->text)
                                                             : std::string();
         KorvathAPI::AuthorizeDevice(email)
             .then([self, email, setSubtext] {

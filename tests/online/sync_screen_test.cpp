@@ -107,7 +107,7 @@ TEST_F(SyncScreenTest, AnAcceptedDeviceUploadsOnceAndReturnsToTheMenu) {
         res.set_content(req.method == "POST" ? req.body : "{}", "application/json");
     });
     screen->versionButton->click();
-    screen->syncEmail->text = "p@example.org";
+    screen->syncEmail->text = " p@example.org ";  // as a phone keyboard leaves it
     screen->syncButton->click();
     settle();
     EXPECT_EQ(service.requests("/auth").size(), 1u);
