@@ -18,6 +18,8 @@
 #include "engine/level/level_file.h"
 #include "engine/level/palette.h"
 #include "engine/level/tile_check.h"
+#include "online/api/analytics.h"
+#include "online/api/online_settings.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -593,6 +595,23 @@ struct App::Impl {
     }
 };
 
+namespace {
+
+// The online services' settings, and what they need of the engine: the bus the merges publish
+// their changes on, the screen size and the random numbers of analytics.
+void startOnline(platform::Engine& engine, const Options& options) {
+    const std::string problems = online::api::Online::load(
+        {options.onlineSettings, options.apiUrl, options.matomoUrl, options.caFile});
+    if (!problems.empty()) platform::log::error("Online settings: {}", problems);
+    progress::GameData::setEventBus(&engine.events());
+    platform::Engine* e = &engine;
+    online::api::Analytics::setScreenSize(
+        [e] { return std::pair<int, int>{e->screenWidth(), e->screenHeight()}; });
+    online::api::Analytics::setRandom([e](int min, int max) { return e->random().range(min, max); });
+}
+
+}  // namespace
+
 App::App() : impl_(std::make_unique<Impl>()) {}
 App::~App() = default;
 
@@ -637,6 +656,7 @@ int App::start(const Options& options) {
                                                 parseMoves(options.moves2.value_or(""), error).value_or(""));
     }
     if (const int status = m.loadContent(); status != 0) return status;
+    startOnline(m.engine, options);
 
     if (options.shaderLOD) m.engine.setShaderMaximumLOD(*options.shaderLOD);
     m.settings.audio = &m.nullAudio;

@@ -73,6 +73,14 @@ std::string usage() {
            "                      in-level menu switches it; also $ZELVANE_QUALITY)\n"
            "  --data-dir DIR      folder for progress and player levels (also $ZELVANE_DATA_DIR)\n"
            "  --assets DIR        folder of the game's assets (also $ZELVANE_ASSETS)\n"
+           "  --api-url URL       the web service (https://host; also $ZELVANE_API_URL);\n"
+           "                      none: the game plays offline (docs/online.md)\n"
+           "  --matomo-url URL    the analytics endpoint (https://host/piwik.php; also\n"
+           "                      $ZELVANE_MATOMO_URL); none: no analytics are sent\n"
+           "  --ca-file PEM       certificate authorities trusted besides the system's (also\n"
+           "                      $ZELVANE_CA_FILE)\n"
+           "  --online-settings FILE  the online settings file (also $ZELVANE_ONLINE_SETTINGS;\n"
+           "                      default: online.json in the assets, then in the data folder)\n"
            "  --version           print the version and exit\n"
            "  -h, --help          print this help and exit\n";
 }
@@ -140,6 +148,18 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--assets") {
             if (!value(v)) return r;
             o.assetDir = v;
+        } else if (a == "--api-url") {
+            if (!value(v)) return r;
+            o.apiUrl = v;
+        } else if (a == "--matomo-url") {
+            if (!value(v)) return r;
+            o.matomoUrl = v;
+        } else if (a == "--ca-file") {
+            if (!value(v)) return r;
+            o.caFile = v;
+        } else if (a == "--online-settings") {
+            if (!value(v)) return r;
+            o.onlineSettings = v;
         } else if (a == "--moves") {
             if (!value(v)) return r;
             o.moves = v;

@@ -225,6 +225,8 @@ public:
     // `rule` is the lose rule that matched, kept in lastSpotter for the banner.
     void TriggerLose(PathFollower& spotter, SpotterInfo::Rule rule = SpotterInfo::Rule::None);
     void AnimateRecaps(std::vector<platform::GameObject*> recaps);
+    // The analytics event of the attempt that ended (completed or failed).
+    void reportAttempt(bool won);
 
     // --- dialogs --------------------------------------------------------------------------
     // A bubble from the speech pool with the line's text in its talker's colour; empty

@@ -10,6 +10,7 @@
 #include "engine/move_helpers.h"
 #include "engine/trigger_script.h"
 #include "engine/level/asset_provider.h"
+#include "online/api/analytics.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -450,7 +451,9 @@ void GameRules::checkWinConditions(Vec3Int C, int p) {
     }
     if (C == endGridPos[i] && remainingCollectibles() > 0) {
         showCapsuleReminder(p);
-        // The analytics event of a capsule left behind goes out here once analytics exist.
+        if (levelData)
+            online::api::Analytics::Report(
+                [this] { online::api::Analytics::CapsuleLeft(*levelData); });
     }
 }
 
@@ -467,7 +470,7 @@ SpotterInfo GameRules::describe(const PathFollower& spotter) const {
 }
 
 void GameRules::TriggerLose(PathFollower& spotter, SpotterInfo::Rule rule) {
-    // The analytics event of a failed attempt goes out here once analytics exist.
+    reportAttempt(false);
     lastSpotter = describe(spotter);
     lastSpotter.rule = rule;
     endTurn = turnCount;
@@ -497,8 +500,22 @@ void GameRules::TriggerLose(PathFollower& spotter, SpotterInfo::Rule rule) {
     // The music's pitch rises here once the music player exists.
 }
 
+void GameRules::reportAttempt(bool won) {
+    if (!levelData) return;
+    online::api::Analytics::Report([this, won] {
+        using online::api::Analytics;
+        const std::string data =
+            Analytics::attemptData(turnCount, engine().clock().now() - sceneLoadTime_,
+                                   GameData::restartCount, path[0].get());
+        if (won)
+            Analytics::LevelCompleted(*levelData, data);
+        else
+            Analytics::LevelFailed(*levelData, GameData::restartCount, data);
+    });
+}
+
 void GameRules::TriggerWin() {
-    // The analytics event of a completed level goes out here once analytics exist.
+    reportAttempt(true);
     endTurn = turnCount;
     presentation::AudioScript::play(platform::Sound::win);
     storedResult.reset();

@@ -59,6 +59,16 @@ std::string Http::urlEncode(std::string_view text) {
     return out;
 }
 
+namespace {
+std::string& caFile() {
+    static std::string file;
+    return file;
+}
+}  // namespace
+
+void Http::setExtraCaFile(std::string path) { caFile() = std::move(path); }
+const std::string& Http::extraCaFile() { return caFile(); }
+
 Promise<HttpResponse> Http::get(std::string url, HttpHeaders headers) {
     return send(HttpRequest{"GET", std::move(url), std::move(headers)});
 }

@@ -65,6 +65,13 @@ public:
 
     // Percent-encoding of a URL query value (RFC 3986 unreserved characters kept).
     static std::string urlEncode(std::string_view text);
+
+    // A PEM file of certificate authorities trusted for HTTPS besides the system's (a
+    // deployment's own authority); empty for none. A file that cannot be read is logged and
+    // adds nothing. Applies to requests sent afterwards; ignored in the browser, which trusts
+    // its own store.
+    static void setExtraCaFile(std::string path);
+    static const std::string& extraCaFile();
 };
 
 }  // namespace zelvane::platform

@@ -1,6 +1,9 @@
 // The HTTP client on libcurl's multi interface: requests advance inside pump(), on the main
 // thread, without blocking (curl resolves names on its own thread).
 #include <curl/curl.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <map>
 #include <memory>
@@ -8,6 +11,7 @@
 
 #include "platform/http.h"
 #include "platform/http_backend.h"
+#include "platform/log.h"
 
 namespace zelvane::platform {
 
@@ -20,6 +24,7 @@ struct Transfer {
     HttpResponse response;
     std::string statusLine;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    std::string caFile;  // extra authorities of this request
 
     ~Transfer() {
         if (easy != nullptr) curl_easy_cleanup(easy);
@@ -69,6 +74,26 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+// Adds the extra authorities of Http::setExtraCaFile to the connection's store, which curl has
+// already filled with the system's: both are trusted. Verification itself stays on.
+CURLcode addExtraAuthorities(CURL*, void* sslContext, void* user) {
+    const auto* file = static_cast<const std::string*>(user);
+    BIO* bio = BIO_new_file(file->c_str(), "r");
+    if (bio == nullptr) {
+        log::error("The certificate authority file {} cannot be read", *file);
+        return CURLE_OK;
+    }
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+    int added = 0;
+    while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+        if (X509_STORE_add_cert(store, cert) == 1) ++added;
+        X509_free(cert);
+    }
+    BIO_free(bio);
+    if (added == 0) log::error("The certificate authority file {} holds no certificate", *file);
+    return CURLE_OK;
+}
+
 void finish(Transfer& t, CURLcode result) {
     HttpResponse& r = t.response;
     if (result == CURLE_OK) {
@@ -101,6 +126,11 @@ Promise<HttpResponse> Http::send(HttpRequest request) {
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 8L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!Http::extraCaFile().empty()) {
+        t->caFile = Http::extraCaFile();
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, addExtraAuthorities);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &t->caFile);
+    }
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 15L);
     curl_easy_setopt(e, CURLOPT_TIMEOUT, request.timeoutSeconds);

@@ -8,12 +8,14 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <random>
 
 #include "content/stream_data.h"
+#include "online/api/analytics.h"
+#include "online/api/korvath_api.h"
 #include "platform/credentials.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/device.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/render/camera.h"
@@ -21,6 +23,7 @@
 namespace zelvane::progress {
 
 using content::StreamData;
+using online::api::KorvathAPI;
 using platform::Credentials;
 using platform::Engine;
 using platform::Preferences;
@@ -192,19 +195,39 @@ Promise<HolderPtr> GameData::Get(bool fromServer) {
         return Promise<HolderPtr>::rejected(
             std::make_exception_ptr(ProgressNotRead(storeProblemText(StoreProblem::notRead))));
     }
+    auto rebuilt = [] {
+        return rebuild().catchError([](const platform::Error& e) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const platform::PreferencesReadError& r) {
+                platform::log::error("{}: {}; nothing is written", SERIALIZED_DATA, r.what());
+                noteReadFailed();
+                throw ProgressNotRead(storeProblemText(StoreProblem::notRead));
+            }
+        });
+    };
     if (!record->text && fromServer && hasKRVAccountAndToken()) {
-        // The web service's copy (KorvathAPI.GetData) is asked for here once the web client
-        // exists; until then the rebuild answers, as it does when the service has no record.
+        // A device with an account and no record yet takes the service's copy; any failure of
+        // the service gives the rebuild, as a service without a record does.
+        Promise<HolderPtr> result;
+        KorvathAPI::GetData(getToken().value_or(""))
+            .then([result, rebuilt](const PersistentDataHolder& server) mutable {
+                if (server.data) {
+                    result.resolve(std::make_shared<PersistentDataHolder>(server));
+                    return;
+                }
+                rebuilt()
+                    .then([result](const HolderPtr& h) mutable { result.resolve(h); })
+                    .catchError([result](const platform::Error& e) mutable { result.reject(e); });
+            })
+            .catchError([result, rebuilt](const platform::Error&) mutable {
+                rebuilt()
+                    .then([result](const HolderPtr& h) mutable { result.resolve(h); })
+                    .catchError([result](const platform::Error& e) mutable { result.reject(e); });
+            });
+        return result;
     }
-    return rebuild().catchError([](const platform::Error& e) {
-        try {
-            std::rethrow_exception(e);
-        } catch (const platform::PreferencesReadError& r) {
-            platform::log::error("{}: {}; nothing is written", SERIALIZED_DATA, r.what());
-            noteReadFailed();
-            throw ProgressNotRead(storeProblemText(StoreProblem::notRead));
-        }
-    });
+    return rebuilt();
 }
 
 HolderPtr GameData::GetFromPreferences() {
@@ -226,9 +249,20 @@ Promise<HolderPtr> GameData::Persist(HolderPtr dataH, bool sendToServer) {
     }
     if (!sendToServer) return Promise<HolderPtr>::resolved(dataH);
     if (hasKRVAccountAndToken()) {
-        // The upload (KorvathAPI.SaveData) and the merge of the service's answer come with the
-        // web client; until then the record stays on the device only.
-        return Promise<HolderPtr>::resolved(dataH);
+        // The service answers with its copy after the upload: what it had that this device
+        // lacked (keys from another device, a better score) is merged in and stored.
+        return KorvathAPI::SaveData(getToken().value_or(""), json)
+            .then([dataH](const PersistentDataHolder& server) {
+                std::vector<ChangeNotif> changes;
+                Synchronize(*dataH, server, changes);
+                const std::string merged = toJson(*dataH);
+                Preferences::setString(SERIALIZED_DATA, merged);
+                Preferences::setString(SERIALIZED_DATA_BACKUP, merged);
+                if (!noteFlush(Preferences::flush()))
+                    throw ProgressNotSaved(storeProblemText(StoreProblem::notSaved));
+                publishChanges(changes);
+                return dataH;
+            });
     }
     return Promise<HolderPtr>::rejected(std::make_exception_ptr(NotSentToServer()));
 }
@@ -290,9 +324,8 @@ bool GameData::setLang(Language value) {
     // The content store flushes without telling; a flush that failed left the value pending,
     // and this one tries again and answers.
     const bool stored = noteFlush(Preferences::flush());
-    if (hasKRVAccountAndToken()) {
-        // The web service learns the new language (KorvathAPI.SetLang) once the web client exists.
-    }
+    if (hasKRVAccountAndToken())
+        KorvathAPI::SetLang(std::string(content::languageName(value)), getToken().value_or(""));
     return stored;
 }
 
@@ -412,10 +445,11 @@ void GameData::gotoLevel(Engine& engine, int levelIdx, GameMode mode) {
     Engine* e = &engine;
     StreamData::GetLevel(levelIdx, mode)
         .then([e, levelIdx, mode](const std::optional<level::LevelData>& level) {
-            // The analytics report of the start (Analytics.LevelStart) comes with the
-            // analytics; it cannot describe a level that does not exist, which is logged.
+            // A level that does not exist cannot be reported; it is logged.
             if (!level)
                 platform::log::error("No level {} in mode {}", levelIdx, content::modeName(mode));
+            else
+                online::api::Analytics::Report([&] { online::api::Analytics::LevelStart(*level); });
             restartCount = 0;
             saveCurrentMode(mode);
             currentLevel = levelIdx;
@@ -472,8 +506,11 @@ void GameData::gotoNextLevel(Engine& engine) {
             gotoLevel(*e, currentLevel, mode);
             return;
         }
-        // The mode is over. The analytics reports (Analytics.GameOver for story and multi,
-        // Analytics.BackToMenu for the rest except demo) come with the analytics.
+        // The mode is over.
+        if (mode == GameMode::story || mode == GameMode::multi)
+            online::api::Analytics::Report([] { online::api::Analytics::GameOver(); });
+        else if (mode != GameMode::demo)
+            online::api::Analytics::Report([] { online::api::Analytics::BackToMenu(); });
         if (mode == GameMode::story || mode == GameMode::multi)
             e->loadScene("TheEnd");
         else if (mode == GameMode::demo)
@@ -569,6 +606,9 @@ Promise<LevelResult> GameData::endLevel(GameMode mode, int levelIdx, const std::
                    std::rethrow_exception(e);
                } catch (const NotSentToServer&) {
                    // No account: the result is stored on this device, which is all that is asked.
+               } catch (const online::api::ApiException& upload) {
+                   // Stored on this device; the next synchronisation sends it.
+                   platform::log::warning("The result was not uploaded: {}", upload.what());
                }
            }))
         .then([result] { return *result; });
@@ -684,14 +724,6 @@ Promise<void> storeKeys(const HolderPtr& record) {
     return done;
 }
 
-// A new identifier for this device: 32 hexadecimal digits from the system's random source.
-std::string newDeviceId() {
-    std::random_device source;
-    std::string id;
-    for (int i = 0; i < 4; ++i) id += fmt::format("{:08x}", static_cast<std::uint32_t>(source()));
-    return id;
-}
-
 }  // namespace
 
 std::int32_t GameData::localOffset(std::int64_t unixMicros) {
@@ -708,17 +740,8 @@ DateTime GameData::now() {
 }
 
 KeyTransaction GameData::newTransaction(std::int32_t keyCount) {
-    std::string device;
-    if (deviceIdentifier) {
-        device = deviceIdentifier();
-    } else {
-        // Made once and kept with the record (written by the record's own flush).
-        device = Preferences::getString(DEVICE_ID, "");
-        if (device.empty()) {
-            device = newDeviceId();
-            Preferences::setString(DEVICE_ID, device);
-        }
-    }
+    // The same identifier the web service knows this device by.
+    std::string device = deviceIdentifier ? deviceIdentifier() : platform::Device::uniqueIdentifier();
     KeyTransaction t = KeyTransaction::create(keyCount, std::move(device));
     t.date = now();
     return t;

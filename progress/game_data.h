@@ -10,8 +10,9 @@
 // account's token and activation secret in the protected credential storage. Run-time values shared
 // by the subsystems (current level, restarts, turn timing) are plain static fields.
 //
-// The web service does not exist yet: uploads of Persist and server reads of Get have no
-// effect until it does (a record is then only stored on the device).
+// With an account, Persist uploads the record to the web service (KorvathAPI) and merges the
+// service's answer; Synchronize merges the service's copy into the local one. A failed upload
+// leaves the record stored on the device; the next synchronisation sends it.
 //
 // All operations run on the main thread; asynchronous ones return promises.
 #pragma once
@@ -29,6 +30,7 @@
 #include "content/game_mode.h"
 #include "content/localisation.h"
 #include "engine/level/level_data.h"
+#include "platform/event_bus.h"
 #include "platform/math.h"
 #include "platform/promise.h"
 #include "progress/level_result.h"
@@ -190,6 +192,21 @@ public:
     static std::string GetKRVAccount();
     // Deletes "token" and "email" (no flush of its own).
     static void resetAccount();
+    // Downloads the service's record, merges it into the local one (mergeRecords), stores the
+    // result and starts its upload (not waited for), publishes the changes and resolves with
+    // the local record. Rejects with an ApiException without an account and token, or with
+    // the error of either read (InvalidTokenException: the service refused the token).
+    static platform::Promise<HolderPtr> Synchronize();
+    // The merge: scores keep the lower, keys only the server has are added (one change each,
+    // "acquireKeys" / "consumedKeys"), the turn count and the story's best level keep the
+    // larger, the rest stays local. Nothing is ever removed. Returns `local`, changed.
+    static PersistentDataHolder& Synchronize(PersistentDataHolder& local,
+                                             const PersistentDataHolder& server,
+                                             std::vector<ChangeNotif>& changes);
+    // The bus the change lists (std::vector<ChangeNotif>) of merges are published on: the
+    // engine's, set by the app; none: they are not published.
+    static void setEventBus(platform::EventBus* bus) { events_ = bus; }
+    static void publishChanges(const std::vector<ChangeNotif>& changes);
     // Stored and flushed.
     static bool saveEmail(const std::string& email);
     static bool saveToken(const std::string& token);
@@ -224,9 +241,9 @@ public:
     // all or nothing; a better score is also uploaded. Resolves with the level's stored best
     // before and after the win. Rejects (storing nothing) for a mode without a best level,
     // with ProgressNotRead or ProgressNotSaved when the store fails.
-    static platform::Promise<LevelResult> endLevel(GameMode mode, int levelIdx,
-                                                   const std::string& levelId, int turnCount,
-                                                   std::function<void(PersistentData&)> alsoStore = {});
+    static platform::Promise<LevelResult> endLevel(
+        GameMode mode, int levelIdx, const std::string& levelId, int turnCount,
+        std::function<void(PersistentData&)> alsoStore = {});
     // story: raised only; multi, challenges: set; other modes reject with
     // "Mode {0} best level is not implemented". Stores a change (on the device).
     static platform::Promise<void> saveBestLevel(HolderPtr dataHolder, GameMode mode, int levelIdx);
@@ -259,10 +276,9 @@ public:
     static inline TimeZone timeZone;
     // The wall clock of dates in the record and of the weekly calendar. Empty: the device's.
     static inline std::function<DateTime()> wallClock;
-    // This device's identifier, written into every key transaction. Empty: one made once for
-    // this device and kept under DEVICE_ID.
+    // This device's identifier, written into every key transaction. Empty: the one the web
+    // service knows this device by (platform::Device::uniqueIdentifier).
     static inline std::function<std::string()> deviceIdentifier;
-    static constexpr const char* DEVICE_ID = "deviceId";
 
     // Now, in local time (wallClock, timeZone).
     static DateTime now();
@@ -307,6 +323,7 @@ private:
     static inline int turnCount_ = 0;
     static inline StoreProblem storeProblem_ = StoreProblem::none;
     static inline bool resultStored_ = true;
+    static inline platform::EventBus* events_ = nullptr;
 };
 
 }  // namespace zelvane::progress

@@ -38,7 +38,7 @@ struct Settings {
     int64_t tokenLifetime = 365 * 24 * 3600;
     int64_t tokenGrace = 300;
     int weeklyAmount = 1;
-    FirstTokenTexts firstToken{"#", "|", "zelvane.firsttoken", "korvath.2019!"};
+    FirstTokenTexts firstToken{"$", ":", "|Zelvane/Korvath1|", "|zvl-first-v1"};
     size_t maxBody = 1 << 20;
     bool tracking = true;
     std::string logFile;

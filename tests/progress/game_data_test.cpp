@@ -93,10 +93,13 @@ TEST_F(GameDataTest, PersistRefusesNothingAndAnUploadWithoutAnAccount) {
     h->data->stat["x"] = 1;
     EXPECT_EQ(rejection(GameData::Persist(h, true)), "Could not send data to server.");
     EXPECT_EQ(GameData::GetFromPreferences()->data->stat.at("x"), 1);  // written all the same
-    // With an account (and until the web service exists) the record stays on the device.
+    // With an account but no web service to reach, the upload fails; the record is stored.
     GameData::saveEmail("a@b.c");
     GameData::saveToken("t0k3n");
-    EXPECT_EQ(rejection(GameData::Persist(h, true)), "");
+    h->data->stat["x"] = 2;
+    EXPECT_EQ(rejection(GameData::Persist(h, true)),
+              content::StreamData::T("ui.error.cantReachServer"));
+    EXPECT_EQ(GameData::GetFromPreferences()->data->stat.at("x"), 2);
 }
 
 TEST_F(GameDataTest, BestLevelsFollowTheRuleOfEachMode) {

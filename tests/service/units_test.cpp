@@ -144,11 +144,11 @@ TEST(ServiceCrypto, DigestsMatchPublishedValuesAndTheFirstTokenItsFraming) {
               "4f65f8f0e6fdcaeab1a34d4a6b4b636e070a38bce737");
     EXPECT_EQ(sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(toHex("\x0a\xff"), "0aff");
-    // Computed apart (Python's hmac) from "#" e-mail "|" device tag secret suffix.
+    // Computed apart (Python's hmac) from "$" e-mail ":" device tag secret suffix.
     EXPECT_EQ(firstToken(Settings{}.firstToken, "ada@example.com", "device-1",
                          "0A-FF-00-11-22-33-44-55-66-77-88-99-AA-BB-CC-DD"),
-              "26e808ee60b24b82f22a722d08e00045dfd1459e78310b24031e797ebc37a6d0cedf6e364d9b1138"
-              "8542ab5207e83a4c4e223d3373bea4cd78e9d2baf0fec07d");
+              "ea32b72690f3a0d2207f74ec85a79dc52af3ff2b3d17757a7693a7efb60b3841455d631429b2566e"
+              "0d2ffa30528990900d7ec728b28bb99caa5b3ac4d2fd848f");
     EXPECT_TRUE(constantTimeEqual("abc", "abc"));
     EXPECT_FALSE(constantTimeEqual("abc", "abd"));
     EXPECT_FALSE(constantTimeEqual("abc", "abcd"));
