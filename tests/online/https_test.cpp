@@ -17,6 +17,11 @@ class HttpsTest : public OnlineTest {
 protected:
     void SetUp() override {
         OnlineTest::SetUp();
+        // Under the sanitizers, reading the system's authorities costs seconds of CPU on a busy
+        // machine; this test is about whom the game trusts, not about time.
+        online::api::OnlineSettings slow = online::api::Online::settings();
+        slow.timeoutSeconds = 120;
+        online::api::Online::set(slow);
         if (std::system("command -v openssl >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "the openssl tool is not installed";
         const std::string d = root.string();
