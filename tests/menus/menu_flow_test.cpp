@@ -507,6 +507,13 @@ TEST_F(MenuFlowTest, TheKeyboardReachesTheKeysButtonAndTheKeysScreensButtons) {
     EXPECT_TRUE(keys.isOpen());
     pad(platform::PadButton::East);
     EXPECT_FALSE(keys.isOpen());
+    // The d-pad walks the screen's buttons: down to Back, which A presses.
+    pad(platform::PadButton::South);
+    ASSERT_TRUE(keys.isOpen());
+    pad(platform::PadButton::DpadDown);
+    EXPECT_TRUE(keys.keysToMenuButton->focused);
+    pad(platform::PadButton::South);
+    EXPECT_FALSE(keys.isOpen());
     // Away from the mode chooser the overlay hides, and Tab reaches nothing.
     m.TriggerModeSelectionAction("mode.story");
     settle();
