@@ -83,23 +83,9 @@ std::string menuPrefix(const std::string& format) {
 
 KeyWallet KeyWallet::fromRecord() {
     KeyWallet w;
-    w.remaining = [] {
-        return GameData::Get(true).then([](const HolderPtr& record) {
-            int keys = 0;
-            if (record && record->data) {
-                for (const auto& [id, t] : record->data->acquiredKeys) keys += t.amount;
-                for (const auto& [id, t] : record->data->consumedKeys) keys -= t.amount;
-            }
-            return std::max(0, keys);
-        });
-    };
+    w.remaining = [] { return GameData::getRemainingKeys(); };
     w.consume = [](const std::string& chapter, int cost) {
-        return GameData::Get(true).then([chapter, cost](const HolderPtr& record) {
-            if (!record) throw std::runtime_error("no progress record");
-            auto& data = record->data ? *record->data : record->data.emplace();
-            data.consumedKeys[chapter] = progress::KeyTransaction::create(cost, "local");
-            return GameData::Persist(record, false).then([](const HolderPtr&) {});
-        });
+        return GameData::consumeKeys(chapter, cost);
     };
     w.isOpened = [](const progress::PersistentDataHolder& record, const std::string& chapter) {
         return record.data && record.data->consumedKeys.count(chapter) > 0;
@@ -697,11 +683,61 @@ void MenuScript::ShakeKeys() {
 
 // --- every frame -----------------------------------------------------------------------------
 
+bool MenuScript::covered() const {
+    for (const auto& s : screensOver)
+        if (s && s->activeInHierarchy()) return true;
+    return false;
+}
+
+void MenuScript::focusKeysButton(bool on) {
+    keysFocused_ = on;
+    if (UIButton* b = keysButton.get()) b->focused = on;
+    if (GameObject* r = keysButtonRing.get(); r && r->activeSelf() != on) r->setActive(on);
+}
+
+void MenuScript::blockButtonsUnder(bool block) {
+    if (!block) {
+        for (auto& b : blocked_)
+            if (b) b->interactable = true;
+        blocked_.clear();
+        return;
+    }
+    for (UIButton* b : engine().scene().findComponents<UIButton>()) {
+        if (!b->interactable) continue;
+        bool onTop = false;
+        for (const GameObject* o = &b->gameObject(); o != nullptr && !onTop; o = o->parent())
+            for (const auto& s : screensOver) onTop |= s.get() == o;
+        if (onTop) continue;
+        b->interactable = false;
+        blocked_.emplace_back(b);
+    }
+}
+
 void MenuScript::handleKeys() {
     const Input& in = engine().input();
     SpiraleMenu* chooser = activeChooser();
+    // The keys button has the focus on the mode chooser only, while it shows.
+    const bool onModes = chooser && chooser == modeSelector.get();
+    const bool keysShown = keysButton && keysButton->gameObject().activeInHierarchy();
+    if (keysFocused_ && (!onModes || !keysShown)) focusKeysButton(false);
+    if (onModes && keysShown && in.getButtonDown(KEYS_INPUT)) {
+        focusKeysButton(!keysFocused_);
+        return;
+    }
+    if (keysFocused_) {
+        const float h = in.getAxis("Horizontal1"), v = in.getAxis("Vertical1");
+        if (in.getButtonDown("Submit1")) {
+            keysButton->click();
+        } else if (in.getKeyDown(Key::Escape) || in.getButtonDown("Cancel1") ||
+                   std::fabs(h) > 0.5f || std::fabs(v) > 0.5f) {
+            focusKeysButton(false);
+            heldDirection_ = h > 0.5f || v < -0.5f ? 1 : (h < -0.5f || v > 0.5f ? -1 : 0);
+            nextRepeat_ = engine().clock().now() + REPEAT_DELAY;
+        }
+        return;
+    }
     if (in.getKeyDown(Key::Escape) || in.getButtonDown("Cancel1")) {
-        if (chooser && chooser == modeSelector.get()) {
+        if (onModes) {
             if (onEscapeAtModes) onEscapeAtModes();
             return;
         }
@@ -732,7 +768,16 @@ void MenuScript::handleKeys() {
 }
 
 void MenuScript::update() {
-    handleKeys();
+    // A screen over the menu owns the input; the Escape that closes it is not the menu's.
+    const bool over = covered();
+    if (over || coveredBefore_) {
+        heldDirection_ = 0;
+        // Buttons shown later under the screen are caught too.
+        blockButtonsUnder(over);
+    } else {
+        handleKeys();
+    }
+    coveredBefore_ = over;
     updateCTAButtons();
     if (GameObject* d = keysRemainingDisplay.get()) {
         const bool wanted = challengeSelector && challengeSelector->gameObject().activeSelf();

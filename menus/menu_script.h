@@ -35,8 +35,8 @@ struct KeyWallet {
     std::function<platform::Promise<void>(const std::string& chapter, int cost)> consume;
     // Whether the challenge `chapter` has been opened with keys.
     std::function<bool(const progress::PersistentDataHolder&, const std::string& chapter)> isOpened;
-    // Keys read from the record's acquiredKeys and consumedKeys; spending adds a consumedKeys
-    // transaction and stores the record.
+    // The progress store's keys: GameData::getRemainingKeys, GameData::consumeKeys (which
+    // refuses a chapter already opened, spending nothing) and the record's consumedKeys.
     static KeyWallet fromRecord();
 };
 
@@ -71,6 +71,15 @@ public:
     KeyWallet wallet = KeyWallet::fromRecord();
     // Escape on the mode chooser (nothing to go back to); may be unset.
     std::function<void()> onEscapeAtModes;
+    // Screens drawn over the menu (the keys screen): while one is open, and on the frame it
+    // closes, the menu takes no key, button or wheel input.
+    std::vector<platform::Ref<platform::GameObject>> screensOver;
+    // The overlay's keys button and its focus ring: on the mode chooser the "Keys" input (Tab,
+    // a controller's Y) gives it the focus, Enter then presses it; the arrows, Escape or "Keys"
+    // again hand the focus back to the wheel.
+    platform::Ref<platform::UIButton> keysButton;
+    platform::Ref<platform::GameObject> keysButtonRing;
+    static constexpr const char* KEYS_INPUT = "Keys";
 
     // --- state -------------------------------------------------------------------------------
     std::string lastChapter;
@@ -91,6 +100,9 @@ public:
     void OnUnlockButtonClick();
     // The chooser whose object is active, first of level, chapter, challenge, mode; or null.
     SpiraleMenu* activeChooser() const;
+    // Whether one of screensOver is open.
+    bool covered() const;
+    bool keysButtonFocused() const { return keysFocused_; }
 
 protected:
     void start() override;
@@ -106,6 +118,9 @@ private:
     void Continue();
     void updateCTAButtons();
     void handleKeys();
+    void focusKeysButton(bool on);
+    // Makes the scene's buttons outside the open screens unpressable (or gives them back).
+    void blockButtonsUnder(bool block);
     void AnimateKeys(std::function<void()> onCompleted);
     void AnimateKey(platform::GameObject& key, platform::Vec3 from, platform::GameObject& lock,
                     float delayMs, int remaining);
@@ -117,6 +132,9 @@ private:
     std::optional<platform::Vec2> shakeRest_;  // the key display's place while it shakes
     int shakes_ = 0;                           // the latest shake; older ones stop
     int heldDirection_ = 0;
+    bool coveredBefore_ = false;  // a screen was over the menu at the last update
+    bool keysFocused_ = false;
+    std::vector<platform::Ref<platform::UIButton>> blocked_;  // made unpressable by a screen
     double nextRepeat_ = 0;
 };
 

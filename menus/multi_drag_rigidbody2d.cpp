@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/physics2d.h"
 #include "platform/render/camera.h"
+#include "platform/render/ui_button.h"
 
 namespace zelvane::menus {
 
@@ -52,6 +53,8 @@ void MultiDragRigidbody2D::grab(const Touch& touch) {
     Camera* cam = camera();
     PhysicsWorld2D* world = PhysicsWorld2D::of(engine());
     if (cam == nullptr || world == nullptr) return;
+    // A finger on a button or a screen drawn over the world presses that, not the body under it.
+    if (isPointerOverInterface(engine(), touch.position)) return;
     const Vec3 hit3 = cam->screenToWorldPoint(touch.position);
     const Vec2 hit{hit3.x, hit3.y};
     Rigidbody2D* body = world->bodyAt(hit);

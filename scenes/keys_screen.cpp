@@ -532,8 +532,12 @@ void KeysScreen::update() {
     }
     // The main page's two buttons take the focus in turn; the reward page has only Back.
     if (keysContent && keysContent->activeSelf() && focused_ >= 0) {
-        const bool up = in.getKeyDown(Key::Up) || in.getKeyDown(Key::W);
-        const bool down = in.getKeyDown(Key::Down) || in.getKeyDown(Key::S);
+        // The arrows, or a controller's d-pad where the scene binds one.
+        const bool turned = in.getButtonDown("Vertical1");
+        const float v = in.getAxis("Vertical1");
+        const bool up = in.getKeyDown(Key::Up) || in.getKeyDown(Key::W) || (turned && v > 0.5f);
+        const bool down =
+            in.getKeyDown(Key::Down) || in.getKeyDown(Key::S) || (turned && v < -0.5f);
         if (up && focused_ == 1) focus(0);
         if (down && focused_ == 0) focus(1);
     }

@@ -22,6 +22,7 @@
 #include "platform/render/ui_button.h"
 #include "progress/game_data.h"
 #include "progress/lang_switcher.h"
+#include "scenes/keys_screen.h"
 #include "scenes/screen_kit.h"
 #include "scenes/sound_kit.h"
 #include "scenes/style.h"
@@ -45,6 +46,8 @@ namespace {
 constexpr Color SPIRAL{0.35f, 0.95f, 0.82f, 1};  // the teal glow of the laboratory
 constexpr float WHEEL_DRAG = 3;                  // a released wheel coasts, then snaps
 constexpr float HELD_DRAG = 20;                  // a held wheel (10 or more counts as held)
+constexpr float NEXT_LINE_WIDTH = 354;  // the next-reward line: a phone's width, margins off
+constexpr float TITLE_Y = -104;         // a chooser's title in portrait, under that line
 
 // Whether this build may end the program itself: a browser page or a phone app is left by
 // the platform's own means.
@@ -102,7 +105,7 @@ menus::SpiraleMenu& selector(Engine& e, GameObject& canvas, const char* name, co
     line.blend = BlendMode::Additive;
 
     auto& top =
-        kit::text(e, canvas, "Title", {0.5f, 1}, {0, -88}, {340, 40}, 26, style::TEXT, true);
+        kit::text(e, canvas, "Title", {0.5f, 1}, {0, TITLE_Y}, {340, 40}, 26, style::TEXT, true);
     top.minFontScale = 0.6f;
     auto& dynamic =
         kit::text(e, canvas, "EntryTitle", {0.5f, 0}, {0, 150}, {340, 54}, 19, kit::ACCENT, true);
@@ -160,7 +163,7 @@ protected:
                 const float w = std::max(160.0f, std::min(width - 40, 620.0f));
                 top->anchorMin = top->anchorMax = {0.5f, 1};
                 top->sizeDelta = {w, 40};
-                top->anchoredPosition = {0, -88};
+                top->anchoredPosition = {0, TITLE_Y};
                 entry->anchorMin = entry->anchorMax = {0.5f, 0};
                 entry->sizeDelta = {w, 54};
                 entry->anchoredPosition = {0, 150};
@@ -237,7 +240,10 @@ void registerMenuTemplates(Engine& engine) {
 
 void buildLevelSelectorScene(Engine& engine) {
     registerMenuTemplates(engine);
-    engine.input().setBindings(engine::bindingsForHeroes(1));
+    InputBindings bindings = engine::bindingsForHeroes(1);
+    bindings.buttons.push_back(
+        ButtonBinding{menus::MenuScript::KEYS_INPUT, {Key::Tab}, 0, {PadButton::North}});
+    engine.input().setBindings(std::move(bindings));
     GameObject& canvas = kit::screen(engine, "LevelSelector");
     if (Camera* cam = engine.scene().findComponents<Camera>(true).front())
         cam->gameObject().addComponent<MenuCamera>();
@@ -267,28 +273,16 @@ void buildLevelSelectorScene(Engine& engine) {
                               kit::PANEL_SELECTED);
     unlockLabel->color = kit::GOLD;
 
-    // The overlay: the keys button with its counter (the keys screen opens from here) and the
-    // language; on the challenge chooser the same corner shows the keys left to spend.
-    auto keyCounter = [&engine, &canvas](const char* name, bool asButton, Vec2 anchor,
-                                         float x) -> UIText& {
-        GameObject& o = kit::widget(canvas, name, anchor, {x, -34}, {124, 48});
-        if (asButton) {
-            auto& back = o.addComponent<UIImage>();
-            back.color = kit::PANEL;
-            back.raycastTarget = true;
-            o.addComponent<UIButton>();
-        }
-        kit::picture(o, "Icon", {-36, 0}, {32, 32}, "ui/icon_key.svg", kit::GOLD);
-        auto& count =
-            kit::text(engine, o, "Count", {0.5f, 0.5f}, {18, 0}, {72, 36}, 22, kit::GOLD, true);
-        count.align = TextAlign::Left;
-        count.wrap = false;
-        return count;
-    };
-    UIText& keysCount = keyCounter("KeysButton", true, {0, 1}, 74);
-    GameObject& keys = *keysCount.gameObject().parent();
-    UIText& remainingCount = keyCounter("KeysRemaining", false, {1, 1}, -74);
-    GameObject& remaining = *remainingCount.gameObject().parent();
+    // The overlay: the keys button with its counter and the next-reward line (the keys screen
+    // opens from it, built below) and the language; on the challenge chooser the other corner
+    // shows the keys left to spend.
+    GameObject& keysSlot = kit::widget(canvas, "Keys", {0, 1}, {74, -34}, {124, 48});
+    GameObject& remaining = kit::widget(canvas, "KeysRemaining", {1, 1}, {-74, -34}, {124, 48});
+    kit::picture(remaining, "Icon", {-36, 0}, {32, 32}, "ui/icon_key.svg", kit::GOLD);
+    auto& remainingCount =
+        kit::text(engine, remaining, "Count", {0.5f, 0.5f}, {18, 0}, {72, 36}, 22, kit::GOLD, true);
+    remainingCount.align = TextAlign::Left;
+    remainingCount.wrap = false;
     remaining.setActive(false);
     UIText* langLabel = nullptr;
     UIButton& lang = button(engine, canvas, "Language", {1, 1}, {-44, -34}, {60, 48}, langLabel);
@@ -318,7 +312,7 @@ void buildLevelSelectorScene(Engine& engine) {
     locks.setActive(false);
 
     auto& overlay = canvas.addComponent<menus::MenuOverlay>();
-    overlay.buttons = {&keys, &lang.gameObject()};
+    overlay.buttons = {&keysSlot, &lang.gameObject()};
 
     auto& menu = canvas.addComponent<menus::MenuScript>();
     menu.uiScript = &overlay;
@@ -332,7 +326,6 @@ void buildLevelSelectorScene(Engine& engine) {
     menu.locksAnim = &locks;
     menu.keysAnim = &flying;
     menu.keysRemainingDisplay = &remaining;
-    menu.keysCounter = &keysCount;
     menu.emptyText = &empty;
     auto entry = [](const char* action) {
         menus::MenuEntry e;
@@ -350,6 +343,23 @@ void buildLevelSelectorScene(Engine& engine) {
         layout.entries.push_back(s->dynamicTitle->gameObject().getComponent<RectTransform>());
     }
     layout.notice = empty.gameObject().getComponent<RectTransform>();
+
+    // The keys screen, over the menu and its overlay. The line about the next weekly keys runs
+    // from under the button's left edge, in two lines at most, above the chooser's title.
+    KeysScreen& keysScreen = KeysScreen::attach(engine, canvas, &keysSlot);
+    if (UIText* next = keysScreen.keysNextText.get()) {
+        next->align = TextAlign::Left;
+        if (auto* rt = next->gameObject().getComponent<RectTransform>()) {
+            rt->sizeDelta = {NEXT_LINE_WIDTH, 30};
+            rt->anchoredPosition = {NEXT_LINE_WIDTH / 2 - 62, -39};
+        }
+    }
+    GameObject& keysButton = keysScreen.keysOpenButton->gameObject();
+    menu.keysButton = keysScreen.keysOpenButton;
+    menu.keysButtonRing = &kit::focusRing(engine, keysButton, 4, kit::RingShape::Rounded);
+    menu.keysButtonRing->setActive(false);
+    if (auto* count = keysButton.getComponent<UpdateKeyCount>()) menu.keysCounter = count->text;
+    menu.screensOver = {keysScreen.keysUI};
 
     // The quit question, over everything else.
     GameObject& quit = engine.createObject("Quit", &canvas);

@@ -1,5 +1,6 @@
 // The menu scene as a player meets it: which entries each chooser offers, what is locked,
-// the scores, back and its preselection, and a challenge opened with keys (a fake wallet).
+// the scores, back and its preselection, a challenge opened with keys (a fake wallet, then the
+// stored record's), and the keys screen over the mode chooser.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "platform/render/canvas.h"
 #include "platform/render/ui_button.h"
 #include "progress/game_data.h"
+#include "scenes/keys_screen.h"
 #include "scenes/scenes.h"
 
 namespace zelvane::menus {
@@ -73,6 +75,12 @@ protected:
         return out;
     }
 
+    // Opens the menu scene with the progress store's keys and lets the first chooser come in.
+    MenuScript& openWithStoredKeys() {
+        engine.loadSceneNow("LevelSelector");
+        settle();
+        return *engine.scene().findRoot("LevelSelector")->getComponent<MenuScript>();
+    }
     // Opens the menu scene with the fake wallet and lets the first chooser come in.
     MenuScript& open() {
         engine.loadSceneNow("LevelSelector");
@@ -96,6 +104,28 @@ protected:
         }
     }
     void settle() { frames(60); }  // a chooser's show (0.6 s) and its title
+    void press(platform::Key k) {
+        engine.input().keyDown(k);
+        frames(1);
+        engine.input().keyUp(k);
+        frames(1);
+    }
+    // A finger put down on a widget and lifted.
+    void tap(const platform::GameObject& o) {
+        const platform::Vec2 at = o.getComponent<platform::RectTransform>()->screenPosition();
+        engine.input().touch(7, platform::TouchPhase::Began, at);
+        frames(1);
+        engine.input().touch(7, platform::TouchPhase::Ended, at);
+        frames(1);
+    }
+    static int remainingKeys() {
+        int left = -1;
+        GameData::getRemainingKeys().then([&](int k) { left = k; });
+        return left;
+    }
+    scenes::KeysScreen& keysScreen() {
+        return *engine.scene().findComponents<scenes::KeysScreen>(true).front();
+    }
 
     static std::vector<std::string> actions(const SpiraleMenu& s) {
         std::vector<std::string> out;
@@ -308,6 +338,189 @@ TEST_F(MenuFlowTest, ALockedChallengeOpensWithFiveKeysAndShakesTheCounterWithFou
         EXPECT_EQ(actions(*m.challengeSelector), (std::vector<std::string>{"01", "unlock.02"}));
         EXPECT_FALSE(m.unlockButton.button->gameObject().activeSelf());
     }
+}
+
+TEST_F(MenuFlowTest, TheStoredKeysOpenAChallengeForGoodOrTheCounterShakesAndNothingIsSpent) {
+    for (const int earned : {4, 5}) {
+        record([earned](progress::PersistentData& d) {
+            d.acquiredKeys.clear();
+            d.consumedKeys.clear();
+            for (int k = 0; k < earned; ++k)
+                d.acquiredKeys["code" + std::to_string(k)] =
+                    progress::KeyTransaction::create(1, "test");
+        });
+        MenuScript& m = openWithStoredKeys();
+        m.TriggerModeSelectionAction("mode.challenges");
+        settle();
+        ASSERT_EQ(m.activeChooser(), m.challengeSelector.get()) << earned;
+        m.unlockButton.button->click();
+        frames(static_cast<int>((m.keysAnim->childCount() * 150 + 600) * 60 / 1000) + 6);
+        settle();
+        int spent = -1;
+        GameData::Get(true).then([&](const progress::HolderPtr& h) {
+            spent = GameData::getConsumedKeys(*h);
+            if (earned == 5) {
+                EXPECT_EQ(h->data->consumedKeys.count("01"), 1u);
+            }
+        });
+        if (earned == 4) {
+            EXPECT_EQ(spent, 0);
+            EXPECT_EQ(remainingKeys(), 4);
+            EXPECT_EQ(m.activeChooser(), m.challengeSelector.get());
+            continue;
+        }
+        EXPECT_EQ(spent, 5);
+        EXPECT_EQ(remainingKeys(), 0);
+        EXPECT_EQ(m.activeChooser(), m.levelSelector.get());
+        EXPECT_EQ(m.levelSelector->menuTitle, "Challenge 01");
+        // A restart: the store opened again, nothing kept in memory.
+        platform::Preferences::close();
+        platform::Preferences::open((data / "preferences.sqlite").string());
+        StreamData::ClearAllCaches();
+        MenuScript& again = openWithStoredKeys();
+        again.ShowChallengeChooser(-1);
+        settle();
+        EXPECT_EQ(actions(*again.challengeSelector), (std::vector<std::string>{"01", "unlock.02"}));
+        EXPECT_EQ(remainingKeys(), 0);
+        // The stored wallet refuses to spend on it again.
+        platform::LogCapture log;
+        std::string refusal;
+        again.wallet.consume("01", 5).catchError(
+            [&](const platform::Error& e) { refusal = platform::errorMessage(e); });
+        EXPECT_EQ(refusal, "Already unlocked 01. No need to buy it again!");
+        EXPECT_EQ(remainingKeys(), 0);
+    }
+}
+
+TEST_F(MenuFlowTest, TheKeysButtonOpensTheKeysScreenWhichAloneTakesTheInputWhileOpen) {
+    record([](progress::PersistentData& d) {
+        for (const char* code : {"a", "b", "c"})
+            d.acquiredKeys[code] = progress::KeyTransaction::create(1, "test");
+    });
+    MenuScript& m = open();
+    scenes::KeysScreen& keys = keysScreen();
+    platform::GameObject& button = keys.keysOpenButton->gameObject();
+    EXPECT_TRUE(button.activeInHierarchy());
+    EXPECT_EQ(button.getComponent<scenes::UpdateKeyCount>()->text->text, "×3");
+    platform::GameObject* quit = engine.scene().findRoot("LevelSelector")->findDescendant("Quit");
+    platform::GameObject* lang =
+        engine.scene().findRoot("LevelSelector")->findDescendant("Language");
+    ASSERT_TRUE(quit && lang);
+    const std::string culture = StreamData::culture();
+    const float angle = m.modeSelector->wheelAngle();
+    auto* cam = platform::Camera::main(engine);
+    const platform::Vec2 halo = m.modeSelector->haloPosition();
+    const platform::Vec2 onHalo = cam->worldToScreenPoint({halo.x, halo.y, 0});
+    const platform::Vec2 onWheel = cam->worldToScreenPoint({0, 3.5f, 0});
+
+    // Each input, given to the open screen, leaves the menu under it as it was.
+    const struct {
+        const char* what;
+        std::function<void()> give;
+    } inputs[] = {
+        {"arrows",
+         [&] {
+             press(platform::Key::Right);
+             press(platform::Key::Down);
+         }},
+        {"a tap on the language", [&] { tap(*lang); }},
+        {"a double tap on the halo",
+         [&] {
+             for (int i = 0; i < 2; ++i) {
+                 engine.input().touch(8, platform::TouchPhase::Began, onHalo);
+                 frames(1);
+                 engine.input().touch(8, platform::TouchPhase::Ended, onHalo);
+                 frames(1);
+             }
+         }},
+        {"a drag on the wheel",
+         [&] {
+             engine.input().mouseMove(onWheel);
+             engine.input().mouseButton(0, true);
+             frames(2);
+             engine.input().mouseMove(onWheel + platform::Vec2{150, 60});
+             frames(20);
+             engine.input().mouseButton(0, false);
+         }},
+        {"the mouse wheel and Tab",
+         [&] {
+             engine.input().scroll(1);
+             frames(1);
+             press(platform::Key::Tab);
+         }},
+    };
+    for (const auto& input : inputs) {
+        tap(button);
+        ASSERT_TRUE(keys.isOpen()) << input.what;
+        input.give();
+        settle();
+        EXPECT_TRUE(keys.isOpen()) << input.what;
+        EXPECT_NEAR(m.modeSelector->wheelAngle(), angle, 0.5f) << input.what;
+        EXPECT_EQ(engine.scene().name(), "LevelSelector") << input.what;
+        EXPECT_EQ(StreamData::culture(), culture) << input.what;
+        EXPECT_FALSE(m.keysButtonFocused()) << input.what;
+        // Escape closes the keys screen only: no quit question, the modes stay.
+        press(platform::Key::Escape);
+        frames(2);
+        EXPECT_FALSE(keys.isOpen()) << input.what;
+        EXPECT_FALSE(quit->activeSelf()) << input.what;
+        EXPECT_EQ(m.activeChooser(), m.modeSelector.get()) << input.what;
+    }
+    // Once closed, the menu has its input back: Escape asks about quitting again.
+    press(platform::Key::Escape);
+    EXPECT_TRUE(quit->activeSelf());
+}
+
+TEST_F(MenuFlowTest, TheKeyboardReachesTheKeysButtonAndTheKeysScreensButtons) {
+    MenuScript& m = open();
+    scenes::KeysScreen& keys = keysScreen();
+    const std::string selected = m.modeSelector->getSelectedEntry().action.value_or("");
+    press(platform::Key::Tab);
+    ASSERT_TRUE(m.keysButtonFocused());
+    EXPECT_TRUE(m.keysButtonRing->activeSelf());
+    // An arrow hands the focus back to the wheel without turning it.
+    press(platform::Key::Down);
+    settle();
+    EXPECT_FALSE(m.keysButtonFocused());
+    EXPECT_FALSE(m.keysButtonRing->activeSelf());
+    EXPECT_EQ(m.modeSelector->getSelectedEntry().action, selected);
+    press(platform::Key::Tab);
+    press(platform::Key::Return);
+    ASSERT_TRUE(keys.isOpen());
+    EXPECT_EQ(engine.scene().name(), "LevelSelector");  // Enter pressed the button, not Play
+    press(platform::Key::Return);  // the first button of the screen: the code page
+    EXPECT_TRUE(keys.keysCodeInputContent->activeSelf());
+    press(platform::Key::Escape);
+    EXPECT_FALSE(keys.isOpen());
+    EXPECT_TRUE(m.keysButtonFocused());  // where the player left it
+    // A controller: Y takes the focus away and back, A presses, B closes.
+    auto pad = [&](platform::PadButton b) {
+        engine.input().padButton(0, b, true);
+        frames(1);
+        engine.input().padButton(0, b, false);
+        frames(1);
+    };
+    pad(platform::PadButton::North);
+    EXPECT_FALSE(m.keysButtonFocused());
+    pad(platform::PadButton::North);
+    pad(platform::PadButton::South);
+    EXPECT_TRUE(keys.isOpen());
+    pad(platform::PadButton::East);
+    EXPECT_FALSE(keys.isOpen());
+    // The d-pad walks the screen's buttons: down to Back, which A presses.
+    pad(platform::PadButton::South);
+    ASSERT_TRUE(keys.isOpen());
+    pad(platform::PadButton::DpadDown);
+    EXPECT_TRUE(keys.keysToMenuButton->focused);
+    pad(platform::PadButton::South);
+    EXPECT_FALSE(keys.isOpen());
+    // Away from the mode chooser the overlay hides, and Tab reaches nothing.
+    m.TriggerModeSelectionAction("mode.story");
+    settle();
+    EXPECT_FALSE(m.keysButtonFocused());
+    press(platform::Key::Tab);
+    EXPECT_FALSE(m.keysButtonFocused());
+    EXPECT_FALSE(keys.keysOpenButton->gameObject().activeInHierarchy());
 }
 
 TEST_F(MenuFlowTest, AFingerOnTheWheelTurnsTheChooserAndItSettlesOnAnEntry) {
