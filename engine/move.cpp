@@ -231,6 +231,12 @@ bool Move::readPad(const platform::Input& in, float& h, float& v) {
         return false;
     }
     bool input = false;
+    // A press's release steers only a press that has not played a turn yet (one that left
+    // the centre in the frame it lifted); afterwards the finger is up, as a released key is.
+    if (mine->ended && padPress->played) {
+        padPress.reset();
+        return false;
+    }
     if (platform::distance(mine->at, c) > deadDisc) {
         // Out of the centre: the direction from the pad's centre, however far the finger goes.
         padPress->leftCentre = true;
@@ -247,6 +253,7 @@ bool Move::readPad(const platform::Input& in, float& h, float& v) {
 void Move::ResolveTurn(float, const IsHolomur& isHolomur) {
     if (GameObject* body = character.get()) lastVisualPosition = body->transform().position();
     lastPosition = EndPosition();
+    if (padPress && padPress->leftCentre) padPress->played = true;
     displayOrientation(plannedOrientation);
     endPosition = planPosition(tilemap.get(), plannedOrientation, LastPosition(), canWalk);
     if (plannedOrientation != Orientation::NONE)

@@ -82,6 +82,9 @@ public:
         long long fingerId = 0;
         bool fromCentre = false;  // landed on the centre: a wait when lifted without leaving it
         bool leftCentre = false;  // has been beyond the centre and its dead ring since
+        // A turn started on its direction: its release no longer steers (a finger that lets go
+        // is not held, however late in the turn the release is seen).
+        bool played = false;
     };
     std::optional<PadPress> padPress;
     bool heldThroughMenu_ = false;  // keys held since the menu was open are not moves yet

@@ -2,6 +2,7 @@
 // wall, waiting, diagonals, touches on the pad, two heroes.
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
 #include "platform/render/camera.h"
 #include "platform/render/canvas.h"
 #include "play_scene.h"
@@ -160,12 +161,13 @@ TEST_F(TouchTest, ZonesOfThePad) {
     EXPECT_EQ(s.heroCell(), (Vec3Int{2, 2, 0}));
     EXPECT_EQ(hold(c + Vec2{10, 5}), 1);  // the centre circle: a wait
     EXPECT_EQ(s.heroCell(), (Vec3Int{2, 2, 0}));
-    EXPECT_EQ(hold(c + Vec2{0, -48}), 0);  // the dead ring between 40 and 55
+    EXPECT_EQ(hold(c + Vec2{0, -48}), 0);   // the dead ring between 40 and 55
     EXPECT_EQ(hold(c + Vec2{0, -600}), 0);  // beyond the active zone
     // The top 2.5 world units of the screen belong to the menu strip.
     const auto* cam = platform::Camera::main(s.engine);
     const float topY = static_cast<float>(s.engine.screenHeight()) - 2;
-    ASSERT_GT(cam->screenToWorldPoint({10, topY}).y, cam->transform().position().y + cam->orthographicSize - 2.5f);
+    ASSERT_GT(cam->screenToWorldPoint({10, topY}).y,
+              cam->transform().position().y + cam->orthographicSize - 2.5f);
     EXPECT_EQ(hold({c.x, topY}), 0);
 }
 
@@ -304,6 +306,55 @@ TEST(PadGestures, AFingerOnTheCentreWaitsOnlyWhenLifted) {
     EXPECT_EQ(s.rules().turnCount, 1);
     s.untilWaiting();
     EXPECT_EQ(s.heroCell(), START);
+}
+
+// On a loaded machine frames are long (each as long as the clock lets one be): a finger or
+// the mouse that steered one turn and lets go in the first frame after that turn has played
+// out is no longer held, so no second turn starts; only a pointer held past the turn walks on.
+TEST(PadGestures, LettingGoAsTheTurnEndsOnLongFramesPlaysOneTurn) {
+    const struct {
+        const char* name;
+        bool mouse;
+        Vec2 landsAt, steersAt;  // canvas units from the pad's centre
+        bool heldOn;             // still held in the frame after the turn
+        int turns;
+    } cases[] = {
+        {"a swipe right from the centre", false, {0, 0}, {95, 0}, false, 1},
+        {"a press on the right arrow", false, {66, 0}, {66, 0}, false, 1},
+        {"a mouse drag right from the centre", true, {0, 0}, {95, 0}, false, 1},
+        {"a swipe held on past the turn", false, {0, 0}, {95, 0}, true, 2},
+    };
+    const float LONG = platform::Clock::MAX_DELTA;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayScene s(SHORT);
+        engine::Move& hero = s.hero();
+        const auto longFrame = [&] {
+            s.engine.runFrame(LONG);
+            s.input().newFrame();
+        };
+        const Vec2 centre = hero.joystickUpdater->InputStaticScreenPosition();
+        const float scale = hero.canvasScaler->scaleFactor;
+        const auto pointer = [&](TouchPhase phase, Vec2 at) {
+            at = centre + at * scale;
+            if (!c.mouse) return s.input().touch(1, phase, at);
+            s.input().mouseMove(at);
+            if (phase != TouchPhase::Moved) s.input().mouseButton(0, phase == TouchPhase::Began);
+        };
+        pointer(TouchPhase::Began, c.landsAt);
+        longFrame();
+        pointer(TouchPhase::Moved, c.steersAt);
+        for (int i = 0; i < 10 && s.rules().turnCount == 0; ++i) longFrame();
+        ASSERT_EQ(s.rules().turnCount, 1);
+        // Held while the turn plays, up to the frame in which it is over.
+        const float D = progress::GameData::turnDuration;
+        while (s.now() + LONG - hero.lastTurnTime < D) longFrame();
+        if (c.heldOn) longFrame();
+        pointer(TouchPhase::Ended, c.steersAt);
+        for (int i = 0; i < 20; ++i) longFrame();
+        EXPECT_EQ(s.rules().turnCount, c.turns);
+        EXPECT_EQ(s.heroCell(), (Vec3Int{1 + c.turns, 2, 0}));
+    }
 }
 
 TEST(PadGestures, TheTouchZoneIsTiedToThePadsSize) {

@@ -116,6 +116,50 @@ export async function touch(page, x, y, frames = 2) {
   await cdp.detach();
 }
 
+// A finger that lands at `path[0]` ({x, y, frames} in CSS pixels) and moves to each next
+// point, staying at each for its `frames` game frames (at least 1), then lifts at the last.
+// The page sends each touch event as the game reports a frame, so every point is seen for
+// exactly its frames however slow the machine: events sent from here land in as many frames
+// as the machine's load makes them. For gestures whose turns are counted. Resolves once the
+// game has seen the lift.
+export async function fingerByFrames(page, path) {
+  await page.evaluate((steps) => new Promise((resolve) => {
+    const canvas = Module.canvas;
+    const at = (p) => new Touch({
+      identifier: 7, target: canvas, clientX: p.x, clientY: p.y, pageX: p.x, pageY: p.y,
+      screenX: p.x, screenY: p.y, radiusX: 1, radiusY: 1, force: 1,
+    });
+    const send = (type, p) => {
+      const t = at(p), down = type !== 'touchend';
+      canvas.dispatchEvent(new TouchEvent(type, {
+        bubbles: true, cancelable: true, touches: down ? [t] : [], targetTouches: down ? [t] : [],
+        changedTouches: [t],
+      }));
+    };
+    // Event i goes out in the frame before the one that sees it; then its point's frames run.
+    const events = steps.map((p, i) => [i === 0 ? 'touchstart' : 'touchmove', p, p.frames ?? 1]);
+    events.push(['touchend', steps[steps.length - 1], 1]);
+    const report = Module.onZelvaneFrame;
+    let next = 0, wait = 0;
+    const step = () => {
+      if (wait > 0 && --wait > 0) return;
+      if (next === events.length) {
+        Module.onZelvaneFrame = report;
+        resolve();
+        return;
+      }
+      const [type, p, frames] = events[next++];
+      send(type, p);
+      wait = Math.max(1, frames);
+    };
+    Module.onZelvaneFrame = (...args) => {
+      report(...args);
+      step();
+    };
+    step();
+  }), path);
+}
+
 // A finger that lands at `points[0]` and slides through the others, one frame apart, stays
 // still at the last for `hold` frames, then lifts.
 export async function drag(page, points, hold = 0) {
@@ -132,20 +176,11 @@ export async function drag(page, points, hold = 0) {
   await cdp.detach();
 }
 
-// A finger that lands at `from` and slides to `to` (CSS pixels) in `steps` moves, one frame
-// apart, then lifts there.
+// A finger that lands at `from` and slides to `to` (CSS pixels) in `steps` moves, one game
+// frame apart, then lifts there (sent by the page, frame by frame: see fingerByFrames).
 export async function swipe(page, from, to, steps = 4) {
-  const cdp = await page.context().newCDPSession(page);
   const at = (i) => ({ x: from.x + ((to.x - from.x) * i) / steps, y: from.y + ((to.y - from.y) * i) / steps });
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at(0)] });
-  await waitForFrames(page, 1);
-  for (let i = 1; i <= steps; i++) {
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [at(i)] });
-    await waitForFrames(page, 1);
-  }
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  await waitForFrames(page, 1);
-  await cdp.detach();
+  await fingerByFrames(page, Array.from({ length: steps + 1 }, (_, i) => at(i)));
 }
 
 // From the menu, as a player does with the keyboard: Enter chooses the mode chooser's first

@@ -8,8 +8,9 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  PHONE, callGame, drag, httpThroughGame, launchBrowser, openGame, openNextLevel, packagedJson, play,
-  presses, recordPresses, screenshotPixels, serve, swipe, touch, waitForFrames, waitUntilSaved,
+  PHONE, callGame, drag, fingerByFrames, httpThroughGame, launchBrowser, openGame, openNextLevel,
+  packagedJson, play, presses, recordPresses, screenshotPixels, serve, swipe, touch, waitForFrames,
+  waitUntilSaved,
 } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -146,8 +147,7 @@ test('tapping the on-screen pad moves the hero', async () => {
   const [dx, dy, stepX, stepY] = PAD[first];
   const before = await heroState(page);
   assert.ok(Array.isArray(before.hero), 'the game reports the hero');
-  const { x, y } = padPoint(dx, dy);
-  await touch(page, x, y, 4);
+  await fingerByFrames(page, [{ ...padPoint(dx, dy), frames: 4 }]);
   await waitForFrames(page, 40);  // the turn plays (0.45 s)
   const after = await heroState(page);
   assert.equal(after.turns, before.turns + 1, 'one turn played');
@@ -166,8 +166,7 @@ test('a swipe down from the pad centre steps down; a tap on the centre waits', a
   const swiped = await afterTheTurn(page, before);
   assert.equal(swiped.turns, before.turns + 1, 'the swipe played one turn');
   assert.deepEqual(swiped.hero, [before.hero[0], before.hero[1] - 1], 'the hero stepped down');
-  const centre = padPoint(0, 0);
-  await touch(page, centre.x, centre.y, 2);
+  await fingerByFrames(page, [{ ...padPoint(0, 0), frames: 2 }]);
   const waited = await afterTheTurn(page, swiped);
   assert.equal(waited.turns, swiped.turns + 1, 'the tap on the centre played one turn');
   assert.deepEqual(waited.hero, swiped.hero, 'the hero waited where it stood');
