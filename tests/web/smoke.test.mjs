@@ -320,12 +320,11 @@ test('a level drawn in the editor is still there after a reload', async () => {
   const other = await openGame(browser, site.url, PHONE);
   const { page } = other;
   await waitForFrames(page, 10);
-  // The editor is the mode page's last entry (story, multi, demo, challenges, editor).
+  // The editor is the mode wheel's last entry, one step back from the first, whichever
+  // entries come before it (the wheel wraps round).
   const openEditor = async () => {
-    for (let i = 0; i < 4; ++i) {
-      await page.keyboard.press('ArrowDown');
-      await waitForFrames(page, 3);
-    }
+    await page.keyboard.press('ArrowUp');
+    await waitForFrames(page, 30);
     await page.keyboard.press('Enter');
     await waitForFrames(page, 60);
   };
