@@ -393,7 +393,7 @@ private:
             boardCanvas = {left, bottom, std::max(0.0f, W - left - right),
                            std::max(0.0f, H - band - 4 - bottom)};
         }
-        // "My levels" under the bar where the screen has the room, else in the middle.
+        // "My levels" under the bar where a phone has the room, else in the middle.
         if (RectTransform* l = levels.get()) {
             const float h = l->sizeDelta.y;
             const float y = portrait && barBottom >= h + 8 ? barBottom / 2 : H / 2;
@@ -853,11 +853,17 @@ LevelEditor& buildLevelEditor(Engine& engine, const EditorSceneParts& parts) {
                           &status.gameObject(), &zoomIn.gameObject(), &zoomOut.gameObject(), &area})
         ed.visibleInEditMode.push_back(o);
 
-    // "My levels": a modal panel over a dim backdrop, over everything of the editor.
-    GameObject& levelsRoot = engine.createObject("MyLevels", &ui);
+    // "My levels": a modal panel over a dim backdrop, on a canvas of its own over everything
+    // of the editor and the in-level menu's band (under the result screens).
+    GameObject& levelsUi = engine.createObject("EditorLevelsUI");
+    auto& levelsCanvas = levelsUi.addComponent<Canvas>();
+    levelsCanvas.sortingOrder = 26;
+    levelsCanvas.fitSafeArea = true;
+    levelsUi.addComponent<editor::RemoveOnStartIfNotEditor>();
+    GameObject& levelsRoot = engine.createObject("MyLevels", &levelsUi);
     levelsRoot.addComponent<RectTransform>().stretch();
     auto& levelsDim = levelsRoot.addComponent<UIImage>();
-    levelsDim.color = style::PANEL_DIM;
+    levelsDim.color = style::PANEL_DIM.withAlpha(0.85f);  // the panel's plate lets it through
     levelsDim.raycastTarget = true;
     PlayerLevelsPanel& levels = mountPlayerLevelsPanel(levelsRoot, parts.palette);
     levels.onDeleted = [panelsRef](const std::string& name) {
@@ -892,6 +898,7 @@ LevelEditor& buildLevelEditor(Engine& engine, const EditorSceneParts& parts) {
     screen.fitting = parts.fitting;
     for (Canvas* c : parts.canvases) screen.canvases.push_back(c);
     screen.canvases.push_back(&canvas);
+    screen.canvases.push_back(&levelsCanvas);
     screen.canvas = &canvas;
     screen.bar = &bar;
     screen.toolPlaces = &slots;
