@@ -437,8 +437,7 @@ protected:
     void update() override {
         Engine& e = engine();
         if (origin) {
-            // Still the editing scene: the save before playing may yet fail, and then nothing
-            // is played.
+            // Still the editing scene, the reload asked (a failed save removes this at once).
             if (++waited_ > WAIT_FRAMES) finish();
             return;
         }
@@ -586,7 +585,11 @@ void playSolution(const Ref<LevelEditor>& edRef, const std::string& moves1,
     playback.moves2 = moves2;
     playback.origin = ed;
     if (ed->editState) ed->editState->setIsOn(false, false);
-    ed->ChangeEditState(false);
+    Ref<GameObject> playbackRef(&o);
+    ed->ChangeEditState(false).then([playbackRef] {
+        // Not written, so not switched: the editor stays in editing and nothing is played.
+        if (LevelEditor::lastEditState && playbackRef) playbackRef->engine().destroy(*playbackRef);
+    });
 }
 
 }  // namespace
