@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 #include "content/level_editor_paths.h"
@@ -239,6 +240,10 @@ void LevelEditor::applyTurnEngine() {
     // The turn engine lays the level in its own start: it is switched off only after that.
     if (rules == nullptr || rulesApplied_ || !rules->Started()) return;
     rulesApplied_ = true;
+    if (!laid_) {
+        laid_ = true;
+        onLevelChange.raise();
+    }
     const bool playing = focus == Focus::Playing;
     rules->setEnabled(playing);
     if (playing) rules->InitPlayerCount();
@@ -419,6 +424,7 @@ EditorTool* LevelEditor::toolOf(LevelEditorTool kind) const {
 void LevelEditor::SetDirty() {
     dirty = true;
     nextAutoSave = engine().clock().now() + AUTOSAVE_DELAY;
+    onLevelChange.raise();
 }
 
 void LevelEditor::PlaceTools() {
@@ -808,6 +814,21 @@ void LevelEditor::flashSave() {
             if (img) img->color = mix(YELLOW, own, k);
         if (t >= 1) self->flashing_ = false;
     });
+}
+
+std::optional<level::LevelData> LevelEditor::CurrentLevel() {
+    if (!laid_ || !tilemap) return std::nullopt;
+    const std::string name = GameData::LastEditedLevel();
+    auto record = std::make_shared<level::LevelData>(level::LevelData::fromMap(*tilemap, name));
+    if (content::LevelEditorPaths::isLevelName(name))
+        // The file being edited was read before: the level cache answers at once (a later
+        // answer only touches this copy).
+        content::StreamData::loadLevel(GetLevelFilePath(name))
+            .then([record](const level::LevelData& previous) {
+                DesignTagsHolder::Transfer(previous, *record);
+            })
+            .catchError([](const platform::Error&) {});
+    return *record;
 }
 
 platform::Promise<bool> LevelEditor::SaveLevel(const std::string& levelName) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,9 @@ enum class LevelEditorTool {
     Remove = 12,
 };
 
-// What the editor is busy with; pointer actions, guide lines and autosave only in Editing.
-enum class Focus { Editing = 0, Saving = 1, Loading = 2, Playing = 3 };
+// What the editor is busy with; pointer actions, guide lines, shortcuts and autosave only in
+// Editing. Managing: a panel of the scene that takes the keyboard is open ("My levels").
+enum class Focus { Editing = 0, Saving = 1, Loading = 2, Playing = 3, Managing = 4 };
 
 // One tool button. A click on `button` selects it.
 class EditorTool final : public platform::Component {
@@ -152,6 +154,8 @@ public:
     static inline bool lastEditState = true;
     // Raised whenever the selection changes and after the drag handles are rebuilt.
     Signal<EditorTool*> onToolChange;
+    // Raised after every edit of the level (with SetDirty) and once the level is laid.
+    Signal<> onLevelChange;
 
     EditorTool* selected() const { return selected_.get(); }
     const std::vector<platform::Ref<EditorTool>>& tools() const { return tools_; }
@@ -190,6 +194,9 @@ public:
     // over). Resolves true once written, false when nothing was written (an empty or refused
     // name, a failed write). Hides the save panel and flashes the save button.
     platform::Promise<bool> SaveLevel(const std::string& levelName);
+    // The level being edited as SaveLevel would write it under its current name (designer data
+    // of the file carried over); nothing before the level is laid.
+    std::optional<level::LevelData> CurrentLevel();
     // Writes one level file and puts the record in the level cache; false (logged) on failure.
     static bool DoWriteLevel(const std::string& levelName, const level::LevelData& data);
     // Switches the view between editing and playing (focus, visibility, the turn engine).
@@ -233,6 +240,7 @@ private:
     platform::RoutineId flashRoutine_;
     std::vector<std::pair<platform::Ref<platform::UIImage>, platform::Color>> flashColors_;
     bool rulesApplied_ = false;
+    bool laid_ = false;     // the turn engine has laid the level once
     bool leaving_ = false;  // the scene is going: no flash
 };
 

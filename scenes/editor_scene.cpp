@@ -7,14 +7,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/player_levels.h"
 #include "content/stream_data.h"
 #include "editor/editor_widgets.h"
 #include "editor/level_editor.h"
 #include "editor/level_editor_files.h"
 #include "engine/game_rules.h"
 #include "engine/level/asset_provider.h"
+#include "engine/move_replay.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/preferences.h"
 #include "platform/render/camera.h"
 #include "platform/render/canvas.h"
 #include "platform/render/line_renderer.h"
@@ -22,12 +25,17 @@
 #include "platform/render/ui_button.h"
 #include "presentation/camera_size_from_ratio.h"
 #include "presentation/screen_layout.h"
+#include "progress/game_data.h"
+#include "scenes/editor_verdict_panel.h"
+#include "scenes/level_menu.h"
+#include "scenes/player_levels_panel.h"
 #include "scenes/screen_kit.h"
 #include "scenes/style.h"
 
 namespace zelvane::scenes {
 
 using editor::EditorTool;
+using editor::Focus;
 using editor::LevelEditor;
 using editor::LevelEditorTool;
 using platform::Canvas;
@@ -42,8 +50,12 @@ using platform::UIButton;
 using platform::UIImage;
 using platform::UIText;
 using platform::Vec2;
+using progress::GameData;
 
 namespace {
+
+// Whether the verdict panel is shown: the player's choice, kept across sessions.
+constexpr const char* VERDICT_SHOWN = "editor.verdictShown";
 
 constexpr Color PLATE{0.11f, 0.16f, 0.27f, 0.96f};
 
@@ -105,6 +117,17 @@ UIText& label(GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 
     t.color = color;
     t.bold = bold;
     return t;
+}
+
+// Dresses a widget as an editor button: a rounded plate with an icon.
+UIButton& dressAsButton(GameObject& o, float size, const char* icon,
+                        Color iconColor = style::TEXT) {
+    auto& look = o.addComponent<UIImage>();
+    look.sprite = Sprite{"ui/button.svg"};
+    look.color = PLATE;
+    look.raycastTarget = true;
+    kit::picture(o, "icon", {0, 0}, {size * 0.56f, size * 0.56f}, icon, iconColor);
+    return o.addComponent<UIButton>();
 }
 
 // A rounded plate with an icon: the look of every editor button.
@@ -169,6 +192,10 @@ public:
     Ref<RectTransform> toolName, status;
     // The load panel's plate and list viewport: as tall as the screen allows.
     Ref<RectTransform> loadPlate, loadViewport, loadList;
+    // The verdict panel: over the bottom of the square's room while shown, which the square
+    // then leaves to it.
+    Ref<RectTransform> verdict;
+    Ref<RectTransform> levels;  // the "My levels" panel
     float zoom = 1;
     Vec2 pan;
 
@@ -277,21 +304,35 @@ private:
         // The bar: its active buttons in a row under the band (portrait) or a column on the
         // right (landscape).
         float barBottom = H - band;
+        int perColumn = 1, barColumns = 1;
         if (GameObject* b = bar.get()) {
+            int shown = 0;
+            for (GameObject* c : b->children()) shown += c->activeSelf() ? 1 : 0;
+            // A row narrower than the screen: the buttons close up, their captions with them.
+            const float step =
+                std::clamp((W - 24) / static_cast<float>(std::max(shown, 1)), BTN + 4, STEP);
+            perColumn = std::max(1, static_cast<int>((H - band - 8) / (BTN + 24)));
+            barColumns = (shown + perColumn - 1) / perColumn;
             int i = 0;
             for (GameObject* c : b->children()) {
                 if (!c->activeSelf()) continue;
+                if (GameObject* cap = c->findDescendant("caption"))
+                    if (auto* r = cap->getComponent<RectTransform>())
+                        r->sizeDelta.x = portrait || !editing_ ? step - 2 : STEP;
                 if (portrait || !editing_)
                     at(c, {0, 1},
-                       {16 + STEP / 2 + STEP * static_cast<float>(i), -band - 4 - BTN / 2},
+                       {16 + step / 2 + step * static_cast<float>(i), -band - 4 - BTN / 2},
                        {BTN, BTN});
                 else
+                    // Down the right edge, a second column beside it when one is too short.
                     at(c, {1, 1},
-                       {-10 - BTN / 2, -band - 4 - BTN / 2 - (BTN + 24) * static_cast<float>(i)},
+                       {-10 - BTN / 2 - STEP * static_cast<float>(i / perColumn),
+                        -band - 4 - BTN / 2 - (BTN + 24) * static_cast<float>(i % perColumn)},
                        {BTN, BTN});
                 ++i;
             }
-            barBottom = H - band - 4 - BTN - 26;
+            // Room for captions of two lines.
+            barBottom = H - band - 4 - BTN - 32;
         }
         // The palette: two rows at the bottom (portrait) or two columns on the left.
         const int n = toolPlaces ? static_cast<int>(toolPlaces->childCount()) : 0;
@@ -316,7 +357,11 @@ private:
             if (status) status->place({0.5f, 0}, {0, top + 50}, {W - 20, 24});
             at(zoomOut.get(), {1, 0}, {-10 - 22 - 50, top + 26}, {44, 44});
             at(zoomIn.get(), {1, 0}, {-10 - 22, top + 26}, {44, 44});
-            const float bottom = top + 52;
+            float bottom = top + 52;
+            if (RectTransform* v = shownVerdict()) {
+                v->place({0.5f, 0}, {0, bottom + 10 + v->sizeDelta.y / 2}, v->sizeDelta);
+                bottom += v->sizeDelta.y + 16;
+            }
             boardCanvas = {0, bottom, W, std::max(0.0f, barBottom - bottom)};
         } else {
             tool = std::min(48.0f, (H - band - 16 - GAP * static_cast<float>(perLine - 1)) /
@@ -332,13 +377,27 @@ private:
                 tool * static_cast<float>(perLine) + GAP * static_cast<float>(perLine - 1);
             at(palette.get(), {0, 1}, {10 + tool + GAP / 2, -band - 4 - colH / 2},
                {2 * tool + GAP + 16, colH + 28});
-            const float left = 10 + 2 * tool + GAP + 14, right = 10 + BTN + 14;
+            const float left = 10 + 2 * tool + GAP + 14,
+                        right =
+                            10 + BTN + 14 + STEP * static_cast<float>(std::max(0, barColumns - 1));
             if (toolName) toolName->place({0, 0}, {left + 110, 22}, {220, 26});
             if (status) status->place({0.5f, 0}, {(left - right) / 2, 48}, {W - left - right, 24});
             at(zoomOut.get(), {1, 0}, {-right - 22 - 50, 24}, {44, 44});
             at(zoomIn.get(), {1, 0}, {-right - 22, 24}, {44, 44});
-            boardCanvas = {left, 60, std::max(0.0f, W - left - right),
-                           std::max(0.0f, H - band - 64)};
+            float bottom = 60;
+            if (RectTransform* v = shownVerdict()) {
+                v->place({0.5f, 0}, {(left - right) / 2, bottom + 6 + v->sizeDelta.y / 2},
+                         v->sizeDelta);
+                bottom += v->sizeDelta.y + 12;
+            }
+            boardCanvas = {left, bottom, std::max(0.0f, W - left - right),
+                           std::max(0.0f, H - band - 4 - bottom)};
+        }
+        // "My levels" under the bar where a phone has the room, else in the middle.
+        if (RectTransform* l = levels.get()) {
+            const float h = l->sizeDelta.y;
+            const float y = portrait && barBottom >= h + 8 ? barBottom / 2 : H / 2;
+            l->place({0.5f, 0}, {0, y}, l->sizeDelta);
         }
         area_ = {in.left + boardCanvas.x * s, in.bottom + boardCanvas.y * s, boardCanvas.w * s,
                  boardCanvas.h * s};
@@ -351,12 +410,187 @@ private:
         }
     }
 
+    RectTransform* shownVerdict() const {
+        RectTransform* v = verdict.get();
+        return v != nullptr && v->gameObject().activeSelf() ? v : nullptr;
+    }
+
     bool editing_ = false;
     bool pinching_ = false;
     float pinchFrom_ = 0;
     Vec2 midFrom_;
     Rect area_;
 };
+
+// Plays the verdict's win once the scene has been laid again in the playing view. It lives in
+// the persistent scene (the switch to playing reloads the scene) and feeds the replay before
+// the scene's frame, a short pause between moves so that the player can follow them. It goes
+// once the moves are played, or when the scene changes again (back to editing, the menus).
+class SolutionPlayback final : public platform::Component {
+public:
+    static constexpr double PAUSE = 0.2;     // seconds a hero stands between two moves
+    static constexpr int WAIT_FRAMES = 600;  // for the playing view to come
+    std::string moves1, moves2;
+    Ref<LevelEditor> origin;  // the editor that asked; gone once the scene is laid again
+
+protected:
+    void update() override {
+        Engine& e = engine();
+        if (origin) {
+            // Still the editing scene, the reload asked (a failed save removes this at once).
+            if (++waited_ > WAIT_FRAMES) finish();
+            return;
+        }
+        if (!replay_) {
+            if (++waited_ > 2 * WAIT_FRAMES) return finish();
+            auto found = e.scene().findComponents<engine::GameRules>(true);
+            engine::GameRules* r = found.empty() ? nullptr : found.front();
+            if (r == nullptr || LevelEditor::lastEditState) return finish();
+            if (!r->Started() || !r->enabled()) return;
+            rules_ = r;
+            replay_ = std::make_unique<engine::MoveReplay>(moves1, moves2, PAUSE);
+        }
+        if (!rules_) return finish();
+        replay_->feed(e, e.clock().deltaTime());
+        if (replay_->done()) finish();
+    }
+
+private:
+    void finish() {
+        replay_.reset();
+        engine().destroy(gameObject());
+    }
+    int waited_ = 0;
+    Ref<engine::GameRules> rules_;
+    std::unique_ptr<engine::MoveReplay> replay_;
+};
+
+// The panels mounted in the editor's bar: the verdict (shown or hidden by its button) and
+// "My levels" (a modal panel), and Escape, which closes the open panel first.
+class EditorPanels final : public platform::Component {
+public:
+    Ref<LevelEditor> editor;
+    Ref<EditorVerdictPanel> verdict;
+    Ref<GameObject> levelsRoot;  // the backdrop holding the "My levels" panel
+    Ref<PlayerLevelsPanel> levels;
+
+    void showVerdict(bool on) {
+        verdictWanted_ = on;
+        platform::Preferences::setInt(VERDICT_SHOWN, on ? 1 : 0);
+        platform::Preferences::flush();
+        follow();
+    }
+    bool verdictShown() const { return verdict && verdict->gameObject().activeSelf(); }
+
+    void openLevels() {
+        LevelEditor* ed = editor.get();
+        if (ed == nullptr || ed->focus != Focus::Editing || !levelsRoot) return;
+        ed->focus = Focus::Managing;
+        levelsRoot->setActive(true);
+        if (levels) levels->gameObject().setActive(true);
+        // The list is built after the save, so that it holds the level being edited as drawn.
+        Ref<PlayerLevelsPanel> panel = levels;
+        ed->SaveLevel(GameData::LastEditedLevel()).then([panel](bool) {
+            if (panel) panel->reload();
+        });
+    }
+    void closeLevels() {
+        if (levelsRoot) levelsRoot->setActive(false);
+        LevelEditor* ed = editor.get();
+        if (ed == nullptr || ed->focus != Focus::Managing) return;
+        ed->focus = Focus::Editing;
+        if (reloadOnClose_) {
+            // The file of the field is gone or was replaced: the editor opens what is now the
+            // level being edited, and nothing of the old field is written.
+            ed->dirty = false;
+            engine().loadScene(engine().scene().name());
+        }
+    }
+
+    // The player deleted, renamed or imported a level: the editor follows, so that nothing
+    // points at a file that is gone.
+    void deleted(const std::string& name) {
+        refreshLists();
+        if (name != GameData::LastEditedLevel()) return;
+        const std::vector<std::string> left = content::PlayerLevels::list();
+        GameData::setLastEditedLevel(left.empty() ? std::string() : left.front());
+        reloadOnClose_ = true;
+    }
+    void renamed(const std::string& from, const std::string& to) {
+        refreshLists();
+        const std::string open = GameData::LastEditedLevel();
+        if (from == open)
+            GameData::setLastEditedLevel(to);
+        else if (to == open)
+            reloadOnClose_ = true;  // another level took the open one's name
+    }
+    void imported(const std::string& name) {
+        refreshLists();
+        if (name == GameData::LastEditedLevel()) reloadOnClose_ = true;
+    }
+
+    // Escape: closes the open panel (the topmost first); false when none was open.
+    bool closeTopPanel() {
+        LevelEditor* ed = editor.get();
+        if (ed == nullptr || !ed->gameObject().activeInHierarchy()) return false;
+        if (levelsRoot && levelsRoot->activeSelf()) {
+            closeLevels();
+            return true;
+        }
+        if (ed->saveUI && ed->saveUI->gameObject().activeSelf()) {
+            ed->saveUI->Back();
+            return true;
+        }
+        if (ed->loadUI && ed->loadUI->gameObject().activeSelf()) {
+            ed->loadUI->onLoad.raise(std::string());
+            return true;
+        }
+        if (ed->focus == Focus::Editing && verdictShown()) {
+            showVerdict(false);
+            return true;
+        }
+        return false;
+    }
+
+protected:
+    void awake() override { verdictWanted_ = platform::Preferences::getInt(VERDICT_SHOWN, 0) == 1; }
+    void update() override { follow(); }
+
+private:
+    // The verdict shows only while editing, and while the player wants it.
+    void follow() {
+        const LevelEditor* ed = editor.get();
+        const bool on = verdictWanted_ && ed != nullptr && ed->focus != Focus::Playing;
+        if (verdict && verdict->gameObject().activeSelf() != on)
+            verdict->gameObject().setActive(on);
+    }
+    void refreshLists() {
+        if (LevelEditor* ed = editor.get(); ed && ed->loadUI) ed->loadUI->ReloadLevels();
+    }
+    bool verdictWanted_ = false;
+    bool reloadOnClose_ = false;
+};
+
+// "Play solution": the level is saved and laid again in the playing view (as the switch to
+// playing does), and the moves are played there.
+void playSolution(const Ref<LevelEditor>& edRef, const std::string& moves1,
+                  const std::string& moves2) {
+    LevelEditor* ed = edRef.get();
+    if (ed == nullptr || ed->focus != Focus::Editing) return;
+    Engine& e = ed->engine();
+    GameObject& o = e.createObject("SolutionPlayback");
+    e.keepAcrossScenes(o);
+    auto& playback = o.addComponent<SolutionPlayback>();
+    playback.moves1 = moves1;
+    playback.moves2 = moves2;
+    playback.origin = ed;
+    if (ed->editState) ed->editState->setIsOn(false, false);
+    Ref<GameObject> playbackRef(&o);
+    ed->ChangeEditState(false).then([playbackRef] {
+        // Not written, so not switched: the editor stays in editing and nothing is played.
+        if (LevelEditor::lastEditState && playbackRef) playbackRef->engine().destroy(*playbackRef);
+    });
+}
 
 }  // namespace
 
@@ -465,8 +699,10 @@ LevelEditor& buildLevelEditor(Engine& engine, const EditorSceneParts& parts) {
     autoToggle.checkmark = &checkImg;
     // Where the verdict on the level and the player's level manager are mounted: empty and
     // inactive until those panels come; the layout gives them a place as soon as they are active.
-    for (const char* mount : {VERDICT_MOUNT, MY_LEVELS_MOUNT})
-        kit::widget(bar, mount, {0, 1}, {0, 0}, {54, 54}).setActive(false);
+    GameObject& verdictMount = kit::widget(bar, VERDICT_MOUNT, {0, 1}, {0, 0}, {54, 54});
+    GameObject& levelsMount = kit::widget(bar, MY_LEVELS_MOUNT, {0, 1}, {0, 0}, {54, 54});
+    verdictMount.setActive(false);
+    levelsMount.setActive(false);
 
     // The palette.
     GameObject& palette = kit::widget(ui, "Palette", {0.5f, 0}, {0, 0}, {100, 100});
@@ -496,6 +732,33 @@ LevelEditor& buildLevelEditor(Engine& engine, const EditorSceneParts& parts) {
     UIText& status = label(ui, "Status", {0.5f, 0}, {0, 0}, {300, 24}, 14, style::PARADOX);
     UIButton& zoomOut = iconButton(ui, "ZoomOut", 44, "ui/icon_minus.svg");
     UIButton& zoomIn = iconButton(ui, "ZoomIn", 44, "ui/icon_plus.svg");
+
+    // The verdict: whether the level drawn can be won, over the bottom of the square while
+    // its bar button has it shown (under the modal panels).
+    auto& panels = ui.addComponent<EditorPanels>();
+    panels.editor = &ed;
+    Ref<EditorPanels> panelsRef(&panels);
+    Ref<LevelEditor> edRef(&ed);
+    static const level::Palette noPalette;
+    EditorVerdictPanel& verdict = mountVerdictPanel(
+        ui, parts.palette ? *parts.palette : noPalette,
+        [edRef]() -> std::optional<level::LevelData> {
+            return edRef ? edRef->CurrentLevel() : std::nullopt;
+        },
+        [edRef](const std::string& moves1, const std::string& moves2) {
+            playSolution(edRef, moves1, moves2);
+        },
+        {}, parts.verdictMode);
+    verdict.gameObject().setActive(false);
+    panels.verdict = &verdict;
+    Ref<EditorVerdictPanel> verdictRef(&verdict);
+    ed.onLevelChange.add([verdictRef] {
+        if (verdictRef) verdictRef->levelChanged();
+    });
+    dressAsButton(verdictMount, 54, "ui/icon_turns.svg").onClick.push_back([panelsRef] {
+        if (panelsRef) panelsRef->showVerdict(!panelsRef->verdictShown());
+    });
+    caption(verdictMount, T("leveleditor.verdict.title"));
 
     // The save panel.
     GameObject* plate = nullptr;
@@ -593,11 +856,52 @@ LevelEditor& buildLevelEditor(Engine& engine, const EditorSceneParts& parts) {
                           &status.gameObject(), &zoomIn.gameObject(), &zoomOut.gameObject(), &area})
         ed.visibleInEditMode.push_back(o);
 
+    // "My levels": a modal panel over a dim backdrop, on a canvas of its own over everything
+    // of the editor and the in-level menu's band (under the result screens).
+    GameObject& levelsUi = engine.createObject("EditorLevelsUI");
+    auto& levelsCanvas = levelsUi.addComponent<Canvas>();
+    levelsCanvas.sortingOrder = 26;
+    levelsCanvas.fitSafeArea = true;
+    levelsUi.addComponent<editor::RemoveOnStartIfNotEditor>();
+    GameObject& levelsRoot = engine.createObject("MyLevels", &levelsUi);
+    levelsRoot.addComponent<RectTransform>().stretch();
+    auto& levelsDim = levelsRoot.addComponent<UIImage>();
+    levelsDim.color = style::PANEL_DIM.withAlpha(0.85f);  // the panel's plate lets it through
+    levelsDim.raycastTarget = true;
+    PlayerLevelsPanel& levels = mountPlayerLevelsPanel(levelsRoot, parts.palette);
+    levels.onDeleted = [panelsRef](const std::string& name) {
+        if (panelsRef) panelsRef->deleted(name);
+    };
+    levels.onRenamed = [panelsRef](const std::string& from, const std::string& to) {
+        if (panelsRef) panelsRef->renamed(from, to);
+    };
+    levels.onImported = [panelsRef](const std::string& name) {
+        if (panelsRef) panelsRef->imported(name);
+    };
+    levels.onClose = [panelsRef] {
+        if (panelsRef) panelsRef->closeLevels();
+    };
+    levelsRoot.setActive(false);
+    panels.levelsRoot = &levelsRoot;
+    panels.levels = &levels;
+    dressAsButton(levelsMount, 54, "ui/icon_star.svg").onClick.push_back([panelsRef] {
+        if (panelsRef) panelsRef->openLevels();
+    });
+    caption(levelsMount, T("leveleditor.levels.title"));
+    ed.visibleInEditMode.push_back(&verdictMount);
+    ed.visibleInEditMode.push_back(&levelsMount);
+    // Escape closes the open panel before the in-level menu hears it.
+    if (parts.menu != nullptr)
+        parts.menu->takeMenuKey = [panelsRef] { return panelsRef && panelsRef->closeTopPanel(); };
+
     auto& screen = ui.addComponent<EditorScreen>();
+    screen.verdict = verdict.gameObject().getComponent<RectTransform>();
+    screen.levels = levels.gameObject().getComponent<RectTransform>();
     screen.editor = &ed;
     screen.fitting = parts.fitting;
     for (Canvas* c : parts.canvases) screen.canvases.push_back(c);
     screen.canvases.push_back(&canvas);
+    screen.canvases.push_back(&levelsCanvas);
     screen.canvas = &canvas;
     screen.bar = &bar;
     screen.toolPlaces = &slots;

@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "engine/level/palette.h"
 #include "platform/object.h"
+#include "tools/rules/solver_verdict.h"
 
 namespace zelvane::platform {
 class Engine;
@@ -25,6 +27,8 @@ class LevelEditor;
 
 namespace zelvane::scenes {
 
+class DriverMenu;
+
 // What the editor takes from the play scene.
 struct EditorSceneParts {
     engine::GameRules* rules = nullptr;
@@ -34,6 +38,11 @@ struct EditorSceneParts {
     std::vector<platform::Canvas*> canvases;
     // Shown only while playing (the pads, the heroes, the turn clock).
     std::vector<platform::GameObject*> playOnly;
+    // The in-level menu: Escape closes an open editor panel before it reaches the menu.
+    DriverMenu* menu = nullptr;
+    // The game's tile palette (outlives the scene): the verdict's solver and the import check.
+    const level::Palette* palette = nullptr;
+    rules::SolverVerdict::Mode verdictMode = rules::SolverVerdict::defaultMode();
 };
 
 // The names under the editor's button bar where panels of other parts of the game are mounted:

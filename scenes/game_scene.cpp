@@ -559,6 +559,9 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
     editorParts.canvases = {&hudCanvas, &controlsCanvas, &menuCanvas, &panelsCanvas};
     editorParts.playOnly = {&controls, &moves[0]->gameObject(), &moves[1]->gameObject(),
                             &turnClock.gameObject()};
+    editorParts.menu = &menu;
+    editorParts.palette = &settings.palette.kinds;
+    editorParts.verdictMode = settings.verdictMode;
     buildLevelEditor(engine, editorParts);
 }
 

@@ -187,6 +187,7 @@ void DriverMenu::update() {
 void DriverMenu::handleKeys() {
     const Input& in = engine().input();
     if (in.getButtonDown("Menu1") || in.getButtonDown("Menu2")) {
+        if (!IsMenuOpen() && takeMenuKey && takeMenuKey()) return;
         if (gameRules && gameRules->IsOver()) {
             GotoMenu();
             return;

@@ -7,6 +7,7 @@
 // the keyboard focus over its buttons. GotoMainLevelOnLick makes any button return to the menus.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -56,6 +57,10 @@ public:
     // The focus rings of the panel's buttons, in the order of `focusButtons`.
     std::vector<platform::Ref<platform::UIButton>> focusButtons;
     std::vector<platform::Ref<platform::GameObject>> focusRings;
+
+    // Asked first when the menu key (Escape, a controller's Start) is pressed; true when it
+    // used the press (the level editor closing one of its panels): the menu stays as it is.
+    std::function<bool()> takeMenuKey;
 
     // --- state ----------------------------------------------------------------------------
     bool editModeActive = false;

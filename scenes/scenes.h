@@ -6,13 +6,14 @@
 
 #include "engine/level/level_data.h"
 #include "engine/level/palette.h"
+#include "tools/rules/solver_verdict.h"
 
 namespace zelvane::platform {
 class AudioBackend;
 class Engine;
 class MomentRecorder;
 class ScreenBackend;
-}
+}  // namespace zelvane::platform
 
 namespace zelvane::scenes {
 
@@ -33,6 +34,9 @@ struct SceneSettings {
     platform::ScreenBackend* screen = nullptr;
     // The capture tool's recorder (not owned); null: no capture (headless, the browser).
     platform::MomentRecorder* moments = nullptr;
+    // How the level editor's verdict searches: a worker thread on the desktop, slices of
+    // frames in the browser.
+    rules::SolverVerdict::Mode verdictMode = rules::SolverVerdict::defaultMode();
 };
 
 // Registers every scene and template with the engine.

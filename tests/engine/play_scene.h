@@ -37,8 +37,10 @@ class PlayScene {
 public:
     // `beforeLoad` runs once the data folder is ready and the level is built, before the
     // scene loads (to edit the level or prepare the stored progress).
+    // `tune` may change the scenes' settings before they are registered.
     explicit PlayScene(const std::vector<std::string>& picture, level::AsciiLevelOptions options = {},
-                       const std::function<void(level::LevelData&)>& beforeLoad = {}) {
+                       const std::function<void(level::LevelData&)>& beforeLoad = {},
+                       const std::function<void(scenes::SceneSettings&)>& tune = {}) {
         // A data folder of its own: stored progress never leaks from one test to another.
         platform::Files::configure(ZELVANE_ASSET_DIR, data.path.string());
         progress::GameData::turnDuration = 0.5f;
@@ -47,6 +49,7 @@ public:
         settings.palette = gamePalette();
         settings.commandLineLevel = level::levelFromAscii(picture, options);
         if (beforeLoad) beforeLoad(*settings.commandLineLevel);
+        if (tune) tune(settings);
         scenes::registerScenes(engine, settings);
         engine.setScreenSize(450, 800);
         engine.loadSceneNow(scenes::PLAY_SCENE);

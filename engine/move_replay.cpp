@@ -1,5 +1,5 @@
 // Move-string replay.
-#include "app/replay.h"
+#include "engine/move_replay.h"
 
 #include <fmt/format.h>
 
@@ -11,9 +11,8 @@
 #include "platform/render/tilemap.h"
 #include "progress/game_data.h"
 
-namespace zelvane::app {
+namespace zelvane::engine {
 
-using engine::GameRules;
 using platform::Key;
 
 namespace {
@@ -55,7 +54,7 @@ Key keyFor(char move, int hero, int heroes) {
     }
 }
 
-bool readyForInput(const engine::Move& m, double now) {
+bool readyForInput(const Move& m, double now) {
     if (m.freeze) return false;
     return m.lastTurnTime < 0 || (now - m.lastTurnTime) / progress::GameData::turnDuration >= 1;
 }
@@ -152,6 +151,7 @@ void MoveReplay::feed(platform::Engine& e, float step) {
             holding_ = false;
             if (heldFrames_ > STALL_FRAMES) done_ = true;
             ++next_;
+            nextPressAt_ = e.clock().now() + pause_;
         }
         return;
     }
@@ -161,8 +161,9 @@ void MoveReplay::feed(platform::Engine& e, float step) {
         return;
     }
     const double nextNow = e.clock().now() + step;
+    if (nextNow < nextPressAt_) return;
     for (int p = 0; p < rules->playerCount; ++p) {
-        const engine::Move* m = rules->heroMove[static_cast<size_t>(p)].get();
+        const Move* m = rules->heroMove[static_cast<size_t>(p)].get();
         if (m == nullptr || rules->finished[static_cast<size_t>(p)]) continue;
         if (!readyForInput(*m, nextNow)) return;  // both heroes press together
     }
@@ -208,22 +209,22 @@ std::string MoveReplay::report(platform::Engine& e) const {
     if (rules != nullptr) {
         // The turn of the win or loss (turns played after a win do not count).
         turns = rules->endTurn >= 0 ? rules->endTurn : rules->turnCount;
-        const engine::SpotterInfo& s = rules->lastSpotter;
+        const SpotterInfo& s = rules->lastSpotter;
         const char* ruleNames[] = {"none", "met", "swapped", "seen"};
         const char* rule = ruleNames[static_cast<int>(s.rule)];
-        if (rules->IsLost() && s.kind == engine::SpotterInfo::Kind::Echo)
+        if (rules->IsLost() && s.kind == SpotterInfo::Kind::Echo)
             spotter = fmt::format(
                 ", \"spotter\": {{\"kind\": \"echo\", \"player\": {}, \"index\": {}, \"rule\": "
                 "\"{}\"}}",
                 s.player, s.index, rule);
-        else if (rules->IsLost() && s.kind == engine::SpotterInfo::Kind::DocM)
+        else if (rules->IsLost() && s.kind == SpotterInfo::Kind::DocM)
             spotter = fmt::format(
                 ", \"spotter\": {{\"kind\": \"docm\", \"index\": {}, \"rule\": \"{}\"}}", s.index,
                 rule);
         keys = rules->KeysTaken();
         remaining = rules->remainingCollectibles();
         for (int p = 0; p < rules->playerCount; ++p) {
-            if (const engine::Move* m = rules->heroMove[static_cast<size_t>(p)].get()) {
+            if (const Move* m = rules->heroMove[static_cast<size_t>(p)].get()) {
                 const platform::Vec3Int c = rules->cellOf(m->EndPosition());
                 heroes += fmt::format("{}[{}, {}]", heroes.empty() ? "" : ", ", c.x, c.y);
             }
@@ -238,4 +239,4 @@ std::string MoveReplay::report(platform::Engine& e) const {
         remaining, echoes[0], echoes[1], spotter);
 }
 
-}  // namespace zelvane::app
+}  // namespace zelvane::engine
