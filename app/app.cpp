@@ -20,6 +20,7 @@
 #include "engine/level/tile_check.h"
 #include "online/api/analytics.h"
 #include "online/api/online_settings.h"
+#include "online/service_keys.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -604,6 +605,7 @@ void startOnline(platform::Engine& engine, const Options& options) {
         {options.onlineSettings, options.apiUrl, options.matomoUrl, options.caFile});
     if (!problems.empty()) platform::log::error("Online settings: {}", problems);
     progress::GameData::setEventBus(&engine.events());
+    online::useServiceKeyCheck();
     platform::Engine* e = &engine;
     online::api::Analytics::setScreenSize(
         [e] { return std::pair<int, int>{e->screenWidth(), e->screenHeight()}; });

@@ -128,6 +128,7 @@ void SyncScreen::start() {
         syncChangeAccountButton->onClick.push_back([this] { HandleChangeAccount(); });
     if (syncButton) syncButton->onClick.push_back([this] { HandleSync(); });
     if (contentText) contentText->text = statusLine();
+    if (contactOnStart) UpdateFromServer();
 }
 
 void SyncScreen::lateUpdate() {

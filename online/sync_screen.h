@@ -57,6 +57,8 @@ public:
     platform::Ref<platform::UIButton> versionButton;            // opens the screen
     // Collects this week's key reward (the keys service); none: skipped.
     std::function<void()> tryActivateWeeklies;
+    // The menu's overlay: UpdateFromServer runs as the last step of start.
+    bool contactOnStart = false;
 
     // Seconds between two checks of a poll, and their number.
     static constexpr float CHECK_INTERVAL = 5;

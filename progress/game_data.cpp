@@ -236,6 +236,15 @@ HolderPtr GameData::GetFromPreferences() {
     return std::make_shared<PersistentDataHolder>(holderFromJson(*text));
 }
 
+HolderPtr GameData::latestStored(const HolderPtr& fallback) {
+    try {
+        if (HolderPtr stored = GetFromPreferences(); stored && stored->data) return stored;
+    } catch (const std::exception& e) {
+        platform::log::warning("{}: {}", SERIALIZED_DATA, e.what());
+    }
+    return fallback;
+}
+
 Promise<HolderPtr> GameData::Persist(HolderPtr dataH, bool sendToServer) {
     if (!dataH) return Promise<HolderPtr>::rejected("dataH should not be null.");
     const std::string json = toJson(*dataH);
@@ -253,6 +262,10 @@ Promise<HolderPtr> GameData::Persist(HolderPtr dataH, bool sendToServer) {
         // lacked (keys from another device, a better score) is merged in and stored.
         return KorvathAPI::SaveData(getToken().value_or(""), json)
             .then([dataH](const PersistentDataHolder& server) {
+                // A level won while the upload was on its way is in the stored record, not in
+                // the one sent: the answer is merged into what is stored now.
+                const HolderPtr current = latestStored(dataH);
+                if (current != dataH) *dataH = *current;
                 std::vector<ChangeNotif> changes;
                 Synchronize(*dataH, server, changes);
                 const std::string merged = toJson(*dataH);

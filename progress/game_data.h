@@ -311,6 +311,9 @@ private:
     // Records the outcome of a write of the record or a setting (the player's notice).
     static bool noteFlush(bool ok);
     static void noteReadFailed();
+    // The record stored now (it may have changed while an answer was on its way), else
+    // `fallback` when there is none or it cannot be read.
+    static HolderPtr latestStored(const HolderPtr& fallback);
     static platform::Promise<void> noteResult(platform::Promise<void> result);
 
     static platform::Promise<KeyTransaction> earnKeys(HolderPtr dataHolder,

@@ -60,7 +60,9 @@ Promise<HolderPtr> GameData::Synchronize() {
     Promise<PersistentDataHolder> server = KorvathAPI::GetData(getToken().value_or(""));
     server.catchError([](const platform::Error&) {});  // reported through the chain below
     return Get(false).then([server](const HolderPtr& local) mutable {
-        return server.then([local](const PersistentDataHolder& remote) {
+        return server.then([read = local](const PersistentDataHolder& remote) {
+            // What this device stored while the service answered is kept too.
+            const HolderPtr local = latestStored(read);
             std::vector<ChangeNotif> changes;
             Synchronize(*local, remote, changes);
             // Stored at once; the upload's own outcome does not matter here.

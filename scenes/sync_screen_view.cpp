@@ -91,4 +91,12 @@ online::SyncScreen& buildSyncScreen(Engine& engine, GameObject& canvasRoot) {
     return screen;
 }
 
+online::SyncScreen& attachMenuOverlay(Engine& engine, GameObject& canvasRoot,
+                                      std::function<void()> tryActivateWeeklies) {
+    online::SyncScreen& screen = buildSyncScreen(engine, canvasRoot);
+    screen.tryActivateWeeklies = std::move(tryActivateWeeklies);
+    screen.contactOnStart = true;
+    return screen;
+}
+
 }  // namespace zelvane::scenes

@@ -3,6 +3,8 @@
 // menu scene mounts it; a test scene can too.
 #pragma once
 
+#include <functional>
+
 namespace zelvane::platform {
 class Engine;
 class GameObject;
@@ -18,5 +20,11 @@ namespace zelvane::scenes {
 // button at the bottom right of `canvasRoot`, and the SyncScreen on `canvasRoot` with every
 // reference set. Texts are the current language's.
 online::SyncScreen& buildSyncScreen(platform::Engine& engine, platform::GameObject& canvasRoot);
+
+// The online overlay of the mode chooser: buildSyncScreen under `canvasRoot`, whose start makes
+// the contact with the service (UpdateFromServer: add-ons, then `tryActivateWeeklies` once the
+// service answered, then the synchronisation with an account). Call once per menu load.
+online::SyncScreen& attachMenuOverlay(platform::Engine& engine, platform::GameObject& canvasRoot,
+                                      std::function<void()> tryActivateWeeklies);
 
 }  // namespace zelvane::scenes

@@ -105,6 +105,14 @@ std::string page(const std::string& title, const std::string& body) {
            "</body></html>";
 }
 
+// The cookie text of a request. A page in a browser cannot set the Cookie header: the game's
+// browser build sends the same text as X-Zelvane-Cookie, which wins over whatever cookies the
+// browser itself adds.
+std::string requestCookie(const httplib::Request& req) {
+    std::string copy = req.get_header_value("X-Zelvane-Cookie");
+    return copy.empty() ? req.get_header_value("Cookie") : copy;
+}
+
 bool isPublicPath(const std::string& path) {
     return path == "/" || path == "/keyCheck" || path == "/piwik.php" ||
            path.rfind("/zvl/addons/", 0) == 0;
@@ -239,6 +247,8 @@ void Service::routes() {
             if (allowed) {
                 res.set_header("Access-Control-Allow-Origin", origin);
                 res.set_header("Access-Control-Allow-Credentials", "true");
+                // The page reads the rotated token there: it cannot read Set-Cookie.
+                res.set_header("Access-Control-Expose-Headers", "X-Zelvane-Set-Cookie");
             } else if (isPublicPath(req.path)) {
                 // Public resources may be read from any page, never with credentials.
                 res.set_header("Access-Control-Allow-Origin", "*");
@@ -246,7 +256,7 @@ void Service::routes() {
         }
         if (req.method == "OPTIONS") {
             res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, OPTIONS");
-            res.set_header("Access-Control-Allow-Headers", "Content-Type");
+            res.set_header("Access-Control-Allow-Headers", "Content-Type, X-Zelvane-Cookie");
             res.set_header("Access-Control-Max-Age", "600");
             res.status = 204;
             return httplib::Server::HandlerResponse::Handled;
@@ -321,7 +331,7 @@ bool Service::limited(const std::string& kind, const std::string& subject, int l
 }
 
 bool Service::authenticate(const httplib::Request& req, httplib::Response& res, Auth& auth) {
-    std::string header = req.get_header_value("Cookie");
+    std::string header = requestCookie(req);
     std::string token = cookieValue(header, "token");
     // A browser sends back the cookie it was given instead.
     if (token.empty()) token = cookieValue(header, "nextToken");
@@ -367,13 +377,14 @@ bool Service::authenticate(const httplib::Request& req, httplib::Response& res, 
     res.set_header("Set-Cookie", "nextToken=" + auth.nextToken +
                                      "; Max-Age=" + std::to_string(settings_.tokenLifetime) +
                                      "; Path=/; Secure; HttpOnly; SameSite=None");
+    res.set_header("X-Zelvane-Set-Cookie", "nextToken=" + auth.nextToken + ";");
     res.set_header("Cache-Control", "no-store");
     return true;
 }
 
 void Service::handleAuth(const httplib::Request& req, httplib::Response& res) {
     if (limited("auth-address", clientAddress(req), settings_.authPerAddress, res)) return;
-    std::string header = req.get_header_value("Cookie");
+    std::string header = requestCookie(req);
     std::string email = cookieValue(header, "email");
     std::string device = cookieValue(header, "deviceid");
     if (!validEmail(email))

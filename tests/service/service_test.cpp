@@ -438,6 +438,50 @@ TEST_P(ServiceExchanges, BrowsersGetCredentialsOnlyFromAllowedOrigins) {
     EXPECT_NE(r->get_header_value("Access-Control-Allow-Methods").find("PUT"), std::string::npos);
 }
 
+// A page cannot send Cookie or read Set-Cookie: the browser build's copies of both work alone,
+// win over a stale cookie of the browser, and pass CORS for an allowed origin.
+TEST_P(ServiceExchanges, BrowsersSignInThroughTheGamesOwnCookieHeaders) {
+    Settings s;
+    s.allowedOrigins = {"https://play.example.com"};
+    auto h = start(s);
+    auto c = h->client();
+    auto pre = c.Options("/data", {{"Origin", "https://play.example.com"},
+                                   {"Access-Control-Request-Method", "GET"},
+                                   {"Access-Control-Request-Headers", "x-zelvane-cookie"}});
+    EXPECT_NE(pre->get_header_value("Access-Control-Allow-Headers").find("X-Zelvane-Cookie"),
+              std::string::npos);
+
+    Device d{"web@example.com", "browser-1"};
+    const httplib::Headers page = {{"Origin", "https://play.example.com"},
+                                   {"Cookie", "nextToken=stale"}};
+    auto with = [&](std::string cookie) {
+        httplib::Headers hs = page;
+        hs.emplace("X-Zelvane-Cookie", std::move(cookie));
+        return hs;
+    };
+    auto r = c.Post(
+        "/auth", with("email=" + d.email + ";deviceid=" + d.id + ";service=Zelvane"),
+        Json{{"lang", "en"}, {"deviceDescription", "Browser"}, {"activationSecret", SECRET}}.dump(),
+        "application/json");
+    ASSERT_EQ(r->status, 200) << r->body;
+    ASSERT_TRUE(h->acceptLastDevice());
+    d.token = firstToken(h->service().settings().firstToken, d.email, d.id, SECRET);
+    for (int round = 0; round < 2; ++round) {
+        r = c.Get("/data", with("token=" + d.token + ";deviceid=" + d.id + ";service=Zelvane"));
+        ASSERT_EQ(r->status, 200) << r->body;
+        EXPECT_NE(r->get_header_value("Access-Control-Expose-Headers").find("X-Zelvane-Set-Cookie"),
+                  std::string::npos);
+        std::smatch m;
+        const std::string copy = r->get_header_value("X-Zelvane-Set-Cookie");
+        ASSERT_TRUE(std::regex_search(copy, m, std::regex("^nextToken=([0-9a-f]{64});"))) << copy;
+        EXPECT_EQ(m[1].str(), nextToken(r));
+        d.token = m[1].str();
+    }
+    r = c.Get("/data", with("token=wrong;deviceid=" + d.id + ";service=Zelvane"));
+    EXPECT_EQ(r->status, 401);
+    EXPECT_TRUE(r->get_header_value("X-Zelvane-Set-Cookie").empty());
+}
+
 TEST_P(ServiceExchanges, ProcessesSharingOneStoreServeAnyRequestAndLoseNoUpload) {
     auto a = start();
     Settings shared;
