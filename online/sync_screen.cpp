@@ -7,6 +7,7 @@
 #include "content/stream_data.h"
 #include "online/api/addon_download.h"
 #include "online/api/korvath_api.h"
+#include "online/api/online_settings.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -320,6 +321,8 @@ void SyncScreen::CheckEmailAccepted(const std::string& email) {
 }
 
 void SyncScreen::UpdateFromServer() {
+    // No service set: the game plays offline by choice, and nothing is worth a warning.
+    if (api::Online::settings().apiUrl.empty()) return;
     platform::Ref<SyncScreen> self(this);
     KorvathAPI::GetZVLAddonsVersion([self](std::optional<std::string> version) {
         if (!version) {

@@ -11,6 +11,7 @@
 #include "menus/menu_script.h"
 #include "menus/multi_drag_rigidbody2d.h"
 #include "menus/spirale_menu.h"
+#include "online/sync_screen.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/physics2d.h"
@@ -23,6 +24,7 @@
 #include "progress/game_data.h"
 #include "progress/lang_switcher.h"
 #include "scenes/keys_screen.h"
+#include "scenes/sync_screen_view.h"
 #include "scenes/screen_kit.h"
 #include "scenes/sound_kit.h"
 #include "scenes/style.h"
@@ -360,6 +362,15 @@ void buildLevelSelectorScene(Engine& engine) {
     menu.keysButtonRing->setActive(false);
     if (auto* count = keysButton.getComponent<UpdateKeyCount>()) menu.keysCounter = count->text;
     menu.screensOver = {keysScreen.keysUI};
+
+    // The online overlay: the account screen behind the version button, the status line, and
+    // the contact with the service when the menu opens; this week's keys are asked for once the
+    // service has answered.
+    Ref<KeysScreen> keysRef(&keysScreen);
+    online::SyncScreen& sync = attachMenuOverlay(engine, canvas, [keysRef] {
+        if (KeysScreen* k = keysRef.get()) k->TryActivateWeeklies();
+    });
+    menu.screensOver.push_back(sync.synchronizeUI);
 
     // The quit question, over everything else.
     GameObject& quit = engine.createObject("Quit", &canvas);

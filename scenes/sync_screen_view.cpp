@@ -36,10 +36,11 @@ UIButton& button(Engine& engine, GameObject& parent, const char* name, Vec2 anch
 online::SyncScreen& buildSyncScreen(Engine& engine, GameObject& canvasRoot) {
     auto& screen = canvasRoot.addComponent<online::SyncScreen>();
 
-    // The overlay's own line and button, at the bottom of the menu.
-    screen.contentText = &kit::text(engine, canvasRoot, "ContentText", {0.5f, 0}, {-40, 24},
-                                    {300, 24}, 14, style::TEXT_DIM);
-    GameObject& versionParent = kit::widget(canvasRoot, "Version", {1, 0}, {-50, 24}, {90, 32});
+    // The overlay's own line, just above the menu's select button, and the version button in
+    // the bottom left corner (the speaker button holds the right one).
+    screen.contentText = &kit::text(engine, canvasRoot, "ContentText", {0.5f, 0}, {0, 104},
+                                    {300, 32}, 14, style::TEXT_DIM);
+    GameObject& versionParent = kit::widget(canvasRoot, "Version", {0, 0}, {56, 24}, {90, 32});
     UIButton& version =
         button(engine, versionParent, "VersionButton", {0.5f, 0.5f}, {0, 0}, {90, 32}, "");
     version.gameObject().getComponent<UIImage>()->color = {0, 0, 0, 0};

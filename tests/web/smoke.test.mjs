@@ -333,7 +333,7 @@ test('a level drawn in the editor is still there after a reload', async () => {
   // palette as the editor's screen lays them out (canvas units; interface scale 2 here).
   const scale = 2, W = PHONE.width * PHONE.deviceScaleFactor / scale;
   const H = PHONE.height * PHONE.deviceScaleFactor / scale;
-  const bottom = 10 + 2 * 48 + 6 + 52, top = H - 76 - 4 - 54 - 26;
+  const bottom = 10 + 2 * 48 + 6 + 52, top = H - 76 - 4 - 54 - 32;
   const ppu = Math.min(W, top - bottom) / 12.6;  // canvas units per cell
   const toCss = (x, y) => [
     (W / 2 + x * ppu) * scale / PHONE.deviceScaleFactor,
