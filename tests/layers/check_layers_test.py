@@ -45,6 +45,8 @@ CASES = [
     ("an include written with spaces, in a subfolder",
      {"base/x/b.cpp": '  #  include "mid/inner/i.h"\n'}, ["base/x/b.cpp:1:"]),
     ("the tools use every layer", {"tools/t.cpp": '#include "mid/m.h"\n'}, []),
+    ("no layer uses a tool", {"mid/m.cpp": '#include "tools/t.h"\n'},
+     ["mid/m.cpp:1: includes tools/t.h"]),
     ("the service uses no layer", {"service/s.cpp": '#include "base/a.h"\n'},
      ["service/s.cpp:1: includes base/a.h"]),
     ("an allowed include", {"base/a.cpp": '#include "mid/m.h"\n',
