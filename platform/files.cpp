@@ -1,7 +1,6 @@
 // File access through std::filesystem.
 #include "platform/files.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,19 +48,6 @@ void Files::configure(std::string assetRoot, std::string dataRoot) {
 
 const std::string& Files::assetRoot() { return roots().assets; }
 const std::string& Files::dataRoot() { return roots().data; }
-
-std::string Files::resolveDataRoot(const std::optional<std::string>& commandLine) {
-    if (commandLine && !commandLine->empty()) return *commandLine;
-    if (const char* env = std::getenv("ZELVANE_DATA_DIR"); env != nullptr && *env != '\0')
-        return env;
-    if (char* pref = SDL_GetPrefPath("Zelvane", "Zelvane")) {
-        std::string p = pref;
-        SDL_free(pref);
-        while (p.size() > 1 && p.back() == '/') p.pop_back();
-        return p;
-    }
-    return "zelvane-data";
-}
 
 std::string Files::resolveAssetRoot(const std::optional<std::string>& commandLine,
                                     const std::vector<std::string>& candidates) {
