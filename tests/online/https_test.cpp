@@ -39,6 +39,10 @@ protected:
             res.set_content(R"({"data":{"globalTurnCount":5}})", "application/json");
         });
         server->set_keep_alive_max_count(1);
+        // The client reads the system's authorities between connecting and its first TLS
+        // message: the server waits for it as long as the client waits for the answer.
+        server->set_read_timeout(120, 0);
+        server->set_write_timeout(120, 0);
         port = server->bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server->listen_after_bind(); });
         waitUntilRunning(*server);
