@@ -1,5 +1,5 @@
-// The browser build against the real web service: zelvane-service (build/dev/bin, or
-// $ZELVANE_SERVICE) on loopback with the page's origin allowed, a device signed in through the
+// The browser build against the real web service: zelvane-service ($ZELVANE_SERVICE, or the
+// first of the dev, release and asan builds' bin/) on loopback with the page's origin allowed, a device signed in through the
 // game's own HTTP client with the X-Zelvane-Cookie header (the page may not set Cookie), the
 // e-mail's link accepted from the service's output, and the rotated token read from
 // X-Zelvane-Set-Cookie (the page may not read Set-Cookie).
@@ -16,8 +16,9 @@ import { httpThroughGame, launchBrowser, openGame, serve, waitForFrames } from '
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const siteFolder = path.resolve(process.env.ZELVANE_SITE ?? path.join(here, '../../build/web/site'));
-const serviceProgram = path.resolve(
-  process.env.ZELVANE_SERVICE ?? path.join(here, '../../build/dev/bin/zelvane-service'));
+const serviceProgram = path.resolve(process.env.ZELVANE_SERVICE ??
+  ['dev', 'release', 'asan'].map((p) => path.join(here, `../../build/${p}/bin/zelvane-service`))
+    .find((p) => existsSync(p)) ?? path.join(here, '../../build/dev/bin/zelvane-service'));
 
 let site, browser, game, service, storeFolder;
 const output = [];
