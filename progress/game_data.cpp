@@ -13,9 +13,9 @@
 #include "online/api/analytics.h"
 #include "online/api/korvath_api.h"
 #include "platform/credentials.h"
+#include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/input.h"
-#include "platform/device.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/render/camera.h"
@@ -754,7 +754,8 @@ DateTime GameData::now() {
 
 KeyTransaction GameData::newTransaction(std::int32_t keyCount) {
     // The same identifier the web service knows this device by.
-    std::string device = deviceIdentifier ? deviceIdentifier() : platform::Device::uniqueIdentifier();
+    std::string device =
+        deviceIdentifier ? deviceIdentifier() : platform::Device::uniqueIdentifier();
     KeyTransaction t = KeyTransaction::create(keyCount, std::move(device));
     t.date = now();
     return t;

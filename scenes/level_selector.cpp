@@ -24,10 +24,10 @@
 #include "progress/game_data.h"
 #include "progress/lang_switcher.h"
 #include "scenes/keys_screen.h"
-#include "scenes/sync_screen_view.h"
 #include "scenes/screen_kit.h"
 #include "scenes/sound_kit.h"
 #include "scenes/style.h"
+#include "scenes/sync_screen_view.h"
 
 namespace zelvane::scenes {
 
@@ -371,6 +371,9 @@ void buildLevelSelectorScene(Engine& engine) {
         if (KeysScreen* k = keysRef.get()) k->TryActivateWeeklies();
     });
     menu.screensOver.push_back(sync.synchronizeUI);
+    // The version button and the status line belong to the mode chooser, like the keys.
+    if (UIButton* v = sync.versionButton.get()) overlay.buttons.push_back(&v->gameObject());
+    if (UIText* t = sync.contentText.get()) overlay.buttons.push_back(&t->gameObject());
 
     // The quit question, over everything else.
     GameObject& quit = engine.createObject("Quit", &canvas);
