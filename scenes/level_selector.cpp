@@ -4,6 +4,7 @@
 #include "scenes/level_selector.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "content/stream_data.h"
@@ -346,6 +347,14 @@ void buildLevelSelectorScene(Engine& engine) {
     }
     layout.notice = empty.gameObject().getComponent<RectTransform>();
 
+    // The online overlay: the account screen behind the version button, the status line, and
+    // the contact with the service when the menu opens; this week's keys are asked for once the
+    // service has answered. It is built before the keys screen, which is drawn over it.
+    auto weeklyKeys = std::make_shared<Ref<KeysScreen>>();
+    online::SyncScreen& sync = attachMenuOverlay(engine, canvas, [weeklyKeys] {
+        if (KeysScreen* k = weeklyKeys->get()) k->TryActivateWeeklies();
+    });
+
     // The keys screen, over the menu and its overlay. The line about the next weekly keys runs
     // from under the button's left edge, in two lines at most, above the chooser's title.
     KeysScreen& keysScreen = KeysScreen::attach(engine, canvas, &keysSlot);
@@ -363,17 +372,11 @@ void buildLevelSelectorScene(Engine& engine) {
     if (auto* count = keysButton.getComponent<UpdateKeyCount>()) menu.keysCounter = count->text;
     menu.screensOver = {keysScreen.keysUI};
 
-    // The online overlay: the account screen behind the version button, the status line, and
-    // the contact with the service when the menu opens; this week's keys are asked for once the
-    // service has answered.
-    Ref<KeysScreen> keysRef(&keysScreen);
-    online::SyncScreen& sync = attachMenuOverlay(engine, canvas, [keysRef] {
-        if (KeysScreen* k = keysRef.get()) k->TryActivateWeeklies();
-    });
-    menu.screensOver.push_back(sync.synchronizeUI);
     // The version button and the status line belong to the mode chooser, like the keys.
     if (UIButton* v = sync.versionButton.get()) overlay.buttons.push_back(&v->gameObject());
     if (UIText* t = sync.contentText.get()) overlay.buttons.push_back(&t->gameObject());
+    menu.screensOver.push_back(sync.synchronizeUI);
+    *weeklyKeys = &keysScreen;
 
     // The quit question, over everything else.
     GameObject& quit = engine.createObject("Quit", &canvas);
