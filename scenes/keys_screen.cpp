@@ -27,23 +27,13 @@ namespace {
 
 constexpr const char* TIMES = "\u00d7";  // ×
 
+using kit::label;
 using kit::picture;
 using kit::widget;
 
 std::string translated(std::string_view key, std::string_view fallback,
                        const std::string& value = {}) {
     return kit::fill(StreamData::T(key, fallback), value);
-}
-
-UIText& label(GameObject& parent, const char* name, Vec2 pos, Vec2 size, float fontSize, bool bold,
-              Color color, TextAlign align = TextAlign::Center) {
-    GameObject& o = widget(parent, name, {0.5f, 0.5f}, pos, size);
-    auto& t = o.addComponent<UIText>();
-    t.fontSize = fontSize;
-    t.bold = bold;
-    t.color = color;
-    t.align = align;
-    return t;
 }
 
 struct Button {

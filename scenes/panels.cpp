@@ -27,19 +27,9 @@ using namespace platform;
 
 namespace {
 
+using kit::label;
 using kit::picture;
 using kit::widget;
-
-UIText& label(GameObject& parent, const char* name, Vec2 pos, Vec2 size, float fontSize, bool bold,
-              Color color, TextAlign align = TextAlign::Center) {
-    GameObject& o = widget(parent, name, {0.5f, 0.5f}, pos, size);
-    auto& t = o.addComponent<UIText>();
-    t.fontSize = fontSize;
-    t.bold = bold;
-    t.color = color;
-    t.align = align;
-    return t;
-}
 
 // One recap line: an icon and a text, hidden until the panel's recap animation shows it.
 GameObject& recap(GameObject& parent, const char* name, float y, const char* icon, Color tint) {

@@ -47,6 +47,16 @@ UIText& text(Engine& engine, GameObject& parent, const char* name, Vec2 anchor, 
     return t;
 }
 
+UIText& label(GameObject& parent, const char* name, Vec2 position, Vec2 size, float fontSize,
+              bool bold, Color color, TextAlign align) {
+    auto& t = widget(parent, name, {0.5f, 0.5f}, position, size).addComponent<UIText>();
+    t.fontSize = fontSize;
+    t.bold = bold;
+    t.color = color;
+    t.align = align;
+    return t;
+}
+
 UIImage& rect(Engine& engine, GameObject& parent, const char* name, Vec2 anchor, Vec2 position,
               Vec2 size, Color color, const char* sprite) {
     GameObject& o = engine.createObject(name, &parent);

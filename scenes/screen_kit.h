@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/math.h"
+#include "platform/render/render_backend.h"
 
 namespace zelvane::platform {
 class Engine;
@@ -30,6 +31,10 @@ platform::GameObject& screen(platform::Engine& engine, const char* name);
 platform::UIText& text(platform::Engine& engine, platform::GameObject& parent, const char* name,
                        platform::Vec2 anchor, platform::Vec2 position, platform::Vec2 size,
                        float fontSize, platform::Color color, bool bold = false);
+// A text widget centred in its parent at `position`, for the panels' fixed layouts.
+platform::UIText& label(platform::GameObject& parent, const char* name, platform::Vec2 position,
+                        platform::Vec2 size, float fontSize, bool bold, platform::Color color,
+                        platform::TextAlign align = platform::TextAlign::Center);
 // A plain rectangle (or a picture) anchored like text().
 platform::UIImage& rect(platform::Engine& engine, platform::GameObject& parent, const char* name,
                         platform::Vec2 anchor, platform::Vec2 position, platform::Vec2 size,
