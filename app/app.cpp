@@ -49,10 +49,11 @@ EM_JS(void, zelvaneMountData, (const char* folder), {
     FS.mkdir(dir);
     FS.mount(IDBFS, {}, dir);
     Module.zelvaneDataLoaded = false;
-    FS.syncfs(true, function(err) {
-        if (err) console.warn('zelvane: the saved data could not be loaded: ' + err);
-        Module.zelvaneDataLoaded = true;
-    });
+    FS.syncfs(
+        true, function(err) {
+            if (err) console.warn('zelvane: the saved data could not be loaded: ' + err);
+            Module.zelvaneDataLoaded = true;
+        });
 });
 
 EM_JS(int, zelvaneDataLoaded, (), { return Module.zelvaneDataLoaded ? 1 : 0; });
@@ -65,7 +66,8 @@ EM_JS(void, zelvaneSafeArea, (float* out), {
         if (!probe) {
             probe = document.createElement('div');
             probe.id = 'zelvane-safe-area';
-            probe.style.cssText = 'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;' +
+            probe.style.cssText =
+                'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;' +
                 'pointer-events:none;padding:env(safe-area-inset-top) env(safe-area-inset-right) ' +
                 'env(safe-area-inset-bottom) env(safe-area-inset-left)';
             document.body.appendChild(probe);
@@ -76,13 +78,15 @@ EM_JS(void, zelvaneSafeArea, (float* out), {
         var css = getComputedStyle(probe);
         var c = Module.canvas;
         var k = c && c.clientWidth > 0 ? c.width / c.clientWidth : (window.devicePixelRatio || 1);
-        Module.zelvaneInsets = [css.paddingTop, css.paddingRight, css.paddingBottom, css.paddingLeft]
-            .map(function(v) { return (parseFloat(v) || 0) * k; });
+        Module.zelvaneInsets =
+            [ css.paddingTop, css.paddingRight, css.paddingBottom, css.paddingLeft ].map(
+                function(v) { return (parseFloat(v) || 0) * k; });
     }
     for (var i = 0; i < 4; ++i) HEAPF32[(out >> 2) + i] = Module.zelvaneInsets[i];
 });
 
-// Does nothing; calling it links in the helpers SDL's Web Audio backend needs (app/web/sdl_audio.js).
+// Does nothing; calling it links in the helpers SDL's Web Audio backend needs
+// (app/web/sdl_audio.js).
 extern "C" void zelvane_keep_sdl_audio_helpers();
 
 // Tell the page, for its tests, about each frame drawn (count, drawable size in pixels) and
@@ -96,9 +100,9 @@ EM_JS(void, zelvaneReportFrame, (int frame, int width, int height), {
 // is won (1), lost (-1) or still played (0).
 EM_JS(void, zelvaneReportPlay,
       (const char* level, int turns, int heroX, int heroY, int ready, int outcome), {
-    if (Module.onZelvanePlay)
-        Module.onZelvanePlay(UTF8ToString(level), turns, heroX, heroY, !!ready, outcome);
-});
+          if (Module.onZelvanePlay)
+              Module.onZelvanePlay(UTF8ToString(level), turns, heroX, heroY, !!ready, outcome);
+      });
 
 EM_JS(void, zelvaneReportPress, (int kind, float x, float y), {
     if (Module.onZelvanePress) Module.onZelvanePress(kind ? 'touch' : 'mouse', x, y);
@@ -106,10 +110,10 @@ EM_JS(void, zelvaneReportPress, (int kind, float x, float y), {
 
 EM_JS(void, zelvaneReportHttp,
       (int status, const char* text, const char* error, const char* headers), {
-    if (Module.onZelvaneHttp)
-        Module.onZelvaneHttp(status, UTF8ToString(text), UTF8ToString(error),
-                             JSON.parse(UTF8ToString(headers)));
-});
+          if (Module.onZelvaneHttp)
+              Module.onZelvaneHttp(status, UTF8ToString(text), UTF8ToString(error),
+                                   JSON.parse(UTF8ToString(headers)));
+      });
 
 // For the page's tests (Module.ccall): the account's token through the game's own storage
 // (the protected credential storage), so that a test can see it outlive a reload, and a request
@@ -193,7 +197,7 @@ struct App::Impl {
 #endif
     platform::NullRenderer nullRenderer;
 #ifndef __EMSCRIPTEN__
-    std::unique_ptr<platform::SdlScreen> screen;  // the window's orientation (desktop)
+    std::unique_ptr<platform::SdlScreen> screen;    // the window's orientation (desktop)
     std::unique_ptr<platform::GifMoments> moments;  // the capture tool's recorder (desktop)
 #endif
     platform::SdlInputFeeder feeder;
@@ -364,7 +368,8 @@ struct App::Impl {
                 content::StreamData::ReloadTranslations().catchError(
                     [](const platform::Error&) {});  // logged
             else if (firstScene != scenes::FIRST_SCENE)
-                content::StreamData::GetIndex().catchError([](const platform::Error&) {});  // logged
+                content::StreamData::GetIndex().catchError(
+                    [](const platform::Error&) {});  // logged
             engine.loadSceneNow(firstScene);
         } catch (const std::exception& e) {
             fail(std::string("cannot build the first scene: ") + e.what());
@@ -401,8 +406,10 @@ struct App::Impl {
             fail(std::string("cannot open a window: ") + SDL_GetError());
             return false;
         }
-        sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (sdlRenderer == nullptr) sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        sdlRenderer =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (sdlRenderer == nullptr)
+            sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         if (sdlRenderer == nullptr) {
             fail(std::string("cannot draw in the window: ") + SDL_GetError());
             return false;
@@ -421,7 +428,8 @@ struct App::Impl {
     }
 
     platform::SdlRendererOptions rendererOptions() const {
-        return {Files::join(Files::assetRoot(), "sprites"), platform::findFont(Files::assetRoot(), false),
+        return {Files::join(Files::assetRoot(), "sprites"),
+                platform::findFont(Files::assetRoot(), false),
                 platform::findFont(Files::assetRoot(), true)};
     }
 
@@ -465,8 +473,9 @@ struct App::Impl {
         } else {
             // A script plays to its last event, and a moment more for what that event did.
             const int wanted = options.frames > 0 ? options.frames
-                               : script ? static_cast<int>(script->lastFrame()) + DEFAULT_HEADLESS_FRAMES
-                                        : DEFAULT_HEADLESS_FRAMES;
+                               : script
+                                   ? static_cast<int>(script->lastFrame()) + DEFAULT_HEADLESS_FRAMES
+                                   : DEFAULT_HEADLESS_FRAMES;
             if (frames < wanted) return true;
         }
         if (options.screenshot && renderer) saveScreenshot();
@@ -550,7 +559,8 @@ struct App::Impl {
         bool quit = false;
         SDL_Event e;
         while (SDL_PollEvent(&e) != 0) {
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateGeometry();
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                updateGeometry();
             quit |= feeder.feed(e, in);
 #ifndef __EMSCRIPTEN__
             if (screen) screen->handle(e);
@@ -558,9 +568,11 @@ struct App::Impl {
         }
         if (script) script->apply(static_cast<uint64_t>(frames) + 1, in);
 #ifdef __EMSCRIPTEN__
-        if (in.getMouseButtonDown(0)) zelvaneReportPress(0, in.mousePosition().x, in.mousePosition().y);
+        if (in.getMouseButtonDown(0))
+            zelvaneReportPress(0, in.mousePosition().x, in.mousePosition().y);
         for (const platform::Touch& t : in.touches())
-            if (t.phase == platform::TouchPhase::Began) zelvaneReportPress(1, t.position.x, t.position.y);
+            if (t.phase == platform::TouchPhase::Began)
+                zelvaneReportPress(1, t.position.x, t.position.y);
 #endif
         const uint64_t now = SDL_GetPerformanceCounter();
         const float dt = static_cast<float>(static_cast<double>(now - lastCounter) /
@@ -607,9 +619,11 @@ void startOnline(platform::Engine& engine, const Options& options) {
     progress::GameData::setEventBus(&engine.events());
     online::useServiceKeyCheck();
     platform::Engine* e = &engine;
-    online::api::Analytics::setScreenSize(
-        [e] { return std::pair<int, int>{e->screenWidth(), e->screenHeight()}; });
-    online::api::Analytics::setRandom([e](int min, int max) { return e->random().range(min, max); });
+    online::api::Analytics::setScreenSize([e] {
+        return std::pair<int, int>{e->screenWidth(), e->screenHeight()};
+    });
+    online::api::Analytics::setRandom(
+        [e](int min, int max) { return e->random().range(min, max); });
 }
 
 }  // namespace
@@ -654,8 +668,9 @@ int App::start(const Options& options) {
     }
     if (options.moves || options.moves2) {
         std::string error;
-        m.replay = std::make_unique<MoveReplay>(parseMoves(options.moves.value_or(""), error).value_or(""),
-                                                parseMoves(options.moves2.value_or(""), error).value_or(""));
+        m.replay = std::make_unique<MoveReplay>(
+            parseMoves(options.moves.value_or(""), error).value_or(""),
+            parseMoves(options.moves2.value_or(""), error).value_or(""));
     }
     if (const int status = m.loadContent(); status != 0) return status;
     startOnline(m.engine, options);
@@ -667,7 +682,8 @@ int App::start(const Options& options) {
         m.engine.setScreenSize(options.width, options.height);
         m.applySafeArea();
         if (options.screenshot || options.gif) {
-            m.renderer = platform::SdlRenderer::offscreen(options.width, options.height, m.rendererOptions());
+            m.renderer = platform::SdlRenderer::offscreen(options.width, options.height,
+                                                          m.rendererOptions());
 #ifndef __EMSCRIPTEN__
             // 100 / 60 * GIF_EVERY centiseconds, rounded: the run's own pace.
             if (options.gif)
@@ -687,7 +703,9 @@ int App::start(const Options& options) {
     return m.loadFirstScene() ? 0 : EXIT_SOFTWARE;
 }
 
-bool App::runFrame() { return impl_->options.headless ? impl_->headlessFrame() : impl_->windowFrame(); }
+bool App::runFrame() {
+    return impl_->options.headless ? impl_->headlessFrame() : impl_->windowFrame();
+}
 
 int App::exitStatus() const { return impl_->status; }
 

@@ -32,9 +32,9 @@ struct Options {
     // --api-url URL, --matomo-url URL, --ca-file PEM, --online-settings FILE: the online
     // services' deployment settings (docs/online.md).
     std::optional<std::string> apiUrl, matomoUrl, caFile, onlineSettings;
-    std::optional<std::string> moves;     // --moves MOVES: hero one's moves (U R D L W)
-    std::optional<std::string> moves2;    // --moves2 MOVES: hero two's moves
-    std::optional<std::string> input;     // --input SCRIPT: timed input events to play
+    std::optional<std::string> moves;   // --moves MOVES: hero one's moves (U R D L W)
+    std::optional<std::string> moves2;  // --moves2 MOVES: hero two's moves
+    std::optional<std::string> input;   // --input SCRIPT: timed input events to play
     bool help = false;
     bool version = false;
 };

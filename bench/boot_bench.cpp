@@ -58,8 +58,7 @@ void withThousandAddOnLevels(benchmark::State& state) {
     platform::Preferences::open("");
     // Synthetic add-ons: copies of the packaged levels under new names, as a download stores them.
     const auto packaged = level::parseLevel(
-        platform::Files::readAsset("Levels/demo/01_taste06.json").value_or(""),
-        "01_taste06.json");
+        platform::Files::readAsset("Levels/demo/01_taste06.json").value_or(""), "01_taste06.json");
     content::StreamDataIndex addons;
     for (int i = 0; i < 1000; ++i) {
         const std::string path = "Levels/challenges/addon_" + std::to_string(i) + ".json";

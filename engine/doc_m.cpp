@@ -7,7 +7,6 @@
 
 namespace zelvane::engine {
 
-
 Vec3 DocM::GetVec3FromOrientation(Orientation o) { return MoveHelpers::step(o); }
 
 void DocM::BuildFullPath(const Data& data, PathList& finalPath, OrientationList& orientations,
@@ -18,7 +17,8 @@ void DocM::BuildFullPath(const Data& data, PathList& finalPath, OrientationList&
 void DocM::createDocs(int turnCount, int L, platform::GameObject& parent, Vec3 positionOffset) {
     const int needed = (turnCount + data.offset) / L + 1;
     while (static_cast<int>(docs.size()) < needed) {
-        if (!docMPool) docMPool = std::make_unique<GameObjectArrayPool>(engine(), instanceTemplate, POOL_SIZE);
+        if (!docMPool)
+            docMPool = std::make_unique<GameObjectArrayPool>(engine(), instanceTemplate, POOL_SIZE);
         platform::GameObject& o = docMPool->Spawn();
         o.transform().setPosition({-20, -20, 0});
         o.setParent(&parent);

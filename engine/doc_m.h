@@ -28,10 +28,11 @@ public:
 
     // Makes sure (turnCount + offset) / L + 1 instances exist; a new one starts a loop
     // length behind the newest.
-    void createDocs(int turnCount, int turnBeforeLoop, platform::GameObject& parent, Vec3 positionOffset);
+    void createDocs(int turnCount, int turnBeforeLoop, platform::GameObject& parent,
+                    Vec3 positionOffset);
     // One turn: new instances as the loops come, then every instance's step.
-    void TickTurn(int turnCount, int turnBeforeLoop, platform::GameObject& parent, Vec3 positionOffset,
-                  const AnimateTPFn& animateTP, const IsHolomurFn& isHolomur);
+    void TickTurn(int turnCount, int turnBeforeLoop, platform::GameObject& parent,
+                  Vec3 positionOffset, const AnimateTPFn& animateTP, const IsHolomurFn& isHolomur);
     // Every instance turns to face its next step.
     void UpdateOrientation();
 

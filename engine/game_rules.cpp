@@ -87,7 +87,8 @@ void GameRules::update() {
                          static_cast<float>(turnCount % L) / static_cast<float>(L));
 
     // Walkers take the capsules and keys they step on once their move is half played.
-    if (started && std::isfinite(nextTurnTime) && !pickupsDone_ && now - turnStartTime_ >= D / 2) collectPickups();
+    if (started && std::isfinite(nextTurnTime) && !pickupsDone_ && now - turnStartTime_ >= D / 2)
+        collectPickups();
 
     // 5. The end of a running turn: its checks, the automatic turns after a win.
     double t = nextTurnTime;
@@ -109,7 +110,9 @@ void GameRules::update() {
     if (t == NO_TURN) {
         int ready = 0;
         for (const auto& h : heroMove)
-            if (const Move* m = h.get(); m && (m->tickReady || finished[static_cast<size_t>(m->playerId)])) ++ready;
+            if (const Move* m = h.get();
+                m && (m->tickReady || finished[static_cast<size_t>(m->playerId)]))
+                ++ready;
         if (ready >= playerCount && !(menuOpen && menuOpen()))
             Tick(D);
         else if (checksRan && !IsLost() && !IsWon())
@@ -117,7 +120,8 @@ void GameRules::update() {
     }
 
     // 7. Shader time of the animated tiles and pads, stopped with the world.
-    if (animatedDecorations && animatedTP && (!pause || !pause->enabled() || GameData::editorMode)) {
+    if (animatedDecorations && animatedTP &&
+        (!pause || !pause->enabled() || GameData::editorMode)) {
         const float time = animatedDecorations->getFloat("_AnimTime") + e.clock().deltaTime();
         animatedDecorations->setFloat("_AnimTime", time);
         animatedTP->setFloat("_AnimTime", 3 * time);
@@ -130,7 +134,8 @@ void GameRules::update() {
     }
 
     // 9. The capsule lock sits on hero one's exit.
-    if (endPosition[0] && driverLock) driverLock->transform().setPosition(endPosition[0]->transform().position());
+    if (endPosition[0] && driverLock)
+        driverLock->transform().setPosition(endPosition[0]->transform().position());
 }
 
 void GameRules::showLoopProgress(float progress) {
@@ -187,11 +192,13 @@ void GameRules::Tick(float turnDuration) {
     if (!checksDone) checksDone = platform::Promise<void>::resolved();
     if (!started) return;
     Ref<GameRules> self(this);
-    checksDone->then([self, turnDuration] {
-        if (GameRules* rules = self.get()) rules->turnStep(turnDuration);
-    }).catchError([](const platform::Error& err) {
-        platform::log::error("Turn step failed: {}", platform::errorMessage(err));
-    });
+    checksDone
+        ->then([self, turnDuration] {
+            if (GameRules* rules = self.get()) rules->turnStep(turnDuration);
+        })
+        .catchError([](const platform::Error& err) {
+            platform::log::error("Turn step failed: {}", platform::errorMessage(err));
+        });
 }
 
 void GameRules::turnStep(float turnDuration) {
@@ -267,7 +274,8 @@ void GameRules::InitAnimations(float) {
 
 void GameRules::PauseAnimations() {
     if (mapObjects)
-        for (auto* a : mapObjects->getComponentsInChildren<presentation::SelfAnimated>()) a->Pause();
+        for (auto* a : mapObjects->getComponentsInChildren<presentation::SelfAnimated>())
+            a->Pause();
     for (int p = 0; p < playerCount; ++p) {
         if (Move* m = heroMove[static_cast<size_t>(p)].get())
             if (auto* a = m->animator()) a->Pause();
@@ -275,7 +283,8 @@ void GameRules::PauseAnimations() {
             for (auto* a : c->getComponentsInChildren<presentation::SelfAnimated>()) a->Pause();
     }
     if (docMParent)
-        for (auto* a : docMParent->getComponentsInChildren<presentation::SelfAnimated>()) a->Pause();
+        for (auto* a : docMParent->getComponentsInChildren<presentation::SelfAnimated>())
+            a->Pause();
     if (pause) pause->setEnabled(true);
 }
 
@@ -285,9 +294,11 @@ void GameRules::ResumeAnimations() {
             for (auto* a : c->getComponentsInChildren<presentation::SelfAnimated>()) a->Resume();
     }
     if (docMParent)
-        for (auto* a : docMParent->getComponentsInChildren<presentation::SelfAnimated>()) a->Resume();
+        for (auto* a : docMParent->getComponentsInChildren<presentation::SelfAnimated>())
+            a->Resume();
     if (mapObjects)
-        for (auto* a : mapObjects->getComponentsInChildren<presentation::SelfAnimated>()) a->Resume();
+        for (auto* a : mapObjects->getComponentsInChildren<presentation::SelfAnimated>())
+            a->Resume();
     if (pause) pause->setEnabled(false);
 }
 
@@ -349,11 +360,13 @@ bool GameRules::isHolomurWorld(Vec3 p) const { return isHolomur(cellOf(p)); }
 bool GameRules::isDoorOpen(Vec3Int cell) const {
     if (!mapObjects) return true;
     for (GameObject* child : mapObjects->children()) {
-        if (!child->compareTag("Door") && !child->compareTag("End") && !child->compareTag("End2")) continue;
+        if (!child->compareTag("Door") && !child->compareTag("End") && !child->compareTag("End2"))
+            continue;
         if (child->childCount() < 2) continue;
         GameObject& leaf = child->child(1);
         if (cellOf(leaf.transform().position()) != cell) continue;
-        if (const auto* c = leaf.getComponent<platform::BoxCollider2D>(); c && c->enabled()) return false;
+        if (const auto* c = leaf.getComponent<platform::BoxCollider2D>(); c && c->enabled())
+            return false;
     }
     return true;
 }
@@ -395,7 +408,8 @@ void GameRules::InitGame(GameObject& map) {
     for (int p = 0; p < playerCount; ++p) {
         const auto i = static_cast<size_t>(p);
         if (Move* m = heroMove[i].get()) {
-            const Vec3 body = m->character ? m->character->transform().position() : m->EndPosition();
+            const Vec3 body =
+                m->character ? m->character->transform().position() : m->EndPosition();
             const Vec3Int c = cellOf(body);
             if (isGround(c + Vec3Int{0, 1, 0})) initialOrientation = Orientation::UP;
             if (isGround(c + Vec3Int{0, -1, 0})) initialOrientation = Orientation::DOWN;
@@ -403,7 +417,9 @@ void GameRules::InitGame(GameObject& map) {
             if (isGround(c + Vec3Int{1, 0, 0})) initialOrientation = Orientation::RIGHT;
             m->displayOrientation(initialOrientation);
             Ref<GameRules> self(this);
-            m->canWalk = [self](Vec3 next, Vec3 current) { return self && self->heroCanWorldWalkAt(next, current); };
+            m->canWalk = [self](Vec3 next, Vec3 current) {
+                return self && self->heroCanWorldWalkAt(next, current);
+            };
         }
     }
     for (int p = 0; p < playerCount; ++p) {

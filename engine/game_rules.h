@@ -78,8 +78,8 @@ public:
     Ref<platform::Tilemap> tilemap;
     Ref<platform::GameObject> levelClear;  // active exactly when the level is won
     Ref<platform::UIButton> gotoNextLevel;
-    Ref<platform::GameObject> paradox;  // active exactly when the level is lost
-    Ref<platform::GameObject> mapObjects;  // parent of the level's placed objects
+    Ref<platform::GameObject> paradox;       // active exactly when the level is lost
+    Ref<platform::GameObject> mapObjects;    // parent of the level's placed objects
     Ref<platform::GameObject> transitionFG;  // full-screen fade; every sprite under it fades
     platform::Color docTalkColor, doc2TalkColor, echoTalkColor;
     std::array<Ref<presentation::JoystickUpdater>, 2> joystickUpdater;

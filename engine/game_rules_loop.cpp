@@ -1,15 +1,15 @@
 // The rules of the time loop on GameRules: echoes, doors, capsules and keys, teleporters,
 // Doc M, and winning and losing.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
-#include <fmt/format.h>
-
 #include "engine/doc_m.h"
 #include "engine/game_rules.h"
+#include "engine/level/asset_provider.h"
 #include "engine/move_helpers.h"
 #include "engine/trigger_script.h"
-#include "engine/level/asset_provider.h"
 #include "online/api/analytics.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
@@ -51,9 +51,11 @@ void GameRules::createPools() {
         if (level::AssetProvider::supplies(e, *echo[p]))
             heroPool[p] = std::make_unique<GameObjectArrayPool>(e, *echo[p], ECHO_POOL);
     if (level::AssetProvider::supplies(e, assets.speechBubbleTemplate))
-        speechPool = std::make_unique<GameObjectArrayPool>(e, assets.speechBubbleTemplate, SPEECH_POOL);
+        speechPool =
+            std::make_unique<GameObjectArrayPool>(e, assets.speechBubbleTemplate, SPEECH_POOL);
     if (level::AssetProvider::supplies(e, assets.teleportEffectTemplate))
-        tpVfxPool = std::make_unique<GameObjectArrayPool>(e, assets.teleportEffectTemplate, TP_VFX_POOL);
+        tpVfxPool =
+            std::make_unique<GameObjectArrayPool>(e, assets.teleportEffectTemplate, TP_VFX_POOL);
 }
 
 // --- echoes -------------------------------------------------------------------------------
@@ -90,11 +92,13 @@ void GameRules::TickClonesMoves(int p) {
         if (self) self->AnimateTP(o, d, n);
     };
     const IsHolomurFn holo = [self](Vec3 pos) { return self && self->isHolomurWorld(pos); };
-    for (PathFollower* f : followersUnder(clones[static_cast<size_t>(p)].get())) f->TickTurn(tp, holo);
+    for (PathFollower* f : followersUnder(clones[static_cast<size_t>(p)].get()))
+        f->TickTurn(tp, holo);
 }
 
 void GameRules::TickClonesOrientation(int p) {
-    for (PathFollower* f : followersUnder(clones[static_cast<size_t>(p)].get())) f->UpdateOrientation(std::nullopt);
+    for (PathFollower* f : followersUnder(clones[static_cast<size_t>(p)].get()))
+        f->UpdateOrientation(std::nullopt);
 }
 
 std::vector<Vec3> GameRules::FindWalkersEndTurnPositions() const {
@@ -116,7 +120,8 @@ void GameRules::TickDoors() {
     if (!mapObjects) return;
     const std::vector<Vec3> positions = FindWalkersEndTurnPositions();
     auto someoneAt = [&](Vec3Int cell) {
-        return std::any_of(positions.begin(), positions.end(), [&](Vec3 p) { return cellOf(p) == cell; });
+        return std::any_of(positions.begin(), positions.end(),
+                           [&](Vec3 p) { return cellOf(p) == cell; });
     };
     for (auto* door : mapObjects->getComponentsInChildren<presentation::DriverDoor>()) {
         if (!door->trigger || !door->door) continue;
@@ -136,7 +141,8 @@ bool GameRules::isHeroStuckByADoor(Vec3 p) const {
     if (!mapObjects) return false;
     const Vec3Int cell = cellOf(p);
     for (auto* door : mapObjects->getComponentsInChildren<presentation::DriverDoor>())
-        if (door->door && door->isFreezingSomeone() && cellOf(door->door->transform().position()) == cell)
+        if (door->door && door->isFreezingSomeone() &&
+            cellOf(door->door->transform().position()) == cell)
             return true;
     return false;
 }
@@ -185,7 +191,6 @@ GameObject& pickupObject(TriggerScript& source, GameObject* map) {
 }
 }  // namespace
 
-
 // A taken pickup flies off over half a second and is hidden; a capsule goes back to its cell
 // then, so that an undo finds it where it was.
 void GameRules::flyPickup(GameObject& pickup, Vec3 from, Vec3 to, bool backToItsCell) {
@@ -222,7 +227,8 @@ void GameRules::takeKey(TriggerScript& source, int playerId) {
     const Vec3 from = key.transform().position();
     Vec3 to = from;
     if (const auto* pad = joystickUpdater[static_cast<size_t>(std::clamp(playerId, 0, 1))].get())
-        if (const auto* cam = platform::Camera::main(engine())) to = cam->screenToWorldPoint(pad->InputStaticScreenPosition());
+        if (const auto* cam = platform::Camera::main(engine()))
+            to = cam->screenToWorldPoint(pad->InputStaticScreenPosition());
     flyPickup(key, from, to, false);
     ++keysTaken_;
     presentation::AudioScript::play(platform::Sound::key);
@@ -247,8 +253,10 @@ void GameRules::updateEndColor(bool animated) {
         else
             gate->PlayOnce("opening", 0.25f).catchError([](const platform::Error&) {});
         if (frame)
-            if (auto* s = gate->gameObject().getComponent<platform::SpriteRenderer>()) s->color = frame->color;
-        if (auto* c = gate->gameObject().getComponent<platform::BoxCollider2D>()) c->setEnabled(false);
+            if (auto* s = gate->gameObject().getComponent<platform::SpriteRenderer>())
+                s->color = frame->color;
+        if (auto* c = gate->gameObject().getComponent<platform::BoxCollider2D>())
+            c->setEnabled(false);
     }
 }
 
@@ -264,7 +272,8 @@ void GameRules::collectPickups() {
         for (auto& i : d->docs)
             if (i && i->gameObject().activeInHierarchy()) walkers.push_back(&i->gameObject());
     for (int p = 0; p < playerCount; ++p)
-        if (Move* m = heroMove[static_cast<size_t>(p)].get(); m && m->character && m->character->activeInHierarchy())
+        if (Move* m = heroMove[static_cast<size_t>(p)].get();
+            m && m->character && m->character->activeInHierarchy())
             walkers.push_back(m->character.get());
     auto endCell = [this](GameObject& w) {
         if (auto* f = w.getComponent<PathFollower>()) return cellOf(f->GetEndPosition());
@@ -364,7 +373,8 @@ void GameRules::TickDocMOrientation() {
 // --- winning and losing -------------------------------------------------------------------
 
 bool GameRules::keyEarned(const std::string& levelId) const {
-    return progressRecord && progressRecord->data && progressRecord->data->acquiredKeys.count(levelId) != 0;
+    return progressRecord && progressRecord->data &&
+           progressRecord->data->acquiredKeys.count(levelId) != 0;
 }
 
 bool GameRules::heroCanSeeAt(Vec3Int cell) const {
@@ -374,7 +384,8 @@ bool GameRules::heroCanSeeAt(Vec3Int cell) const {
 void GameRules::FindSpotters(std::vector<Ref<PathFollower>>& list) const {
     list.clear();
     for (int p = 0; p < playerCount; ++p)
-        for (PathFollower* f : followersUnder(clones[static_cast<size_t>(p)].get())) list.emplace_back(f);
+        for (PathFollower* f : followersUnder(clones[static_cast<size_t>(p)].get()))
+            list.emplace_back(f);
     if (const DocM* d = docM.get())
         for (const auto& i : d->docs)
             if (i && i->gameObject().activeInHierarchy()) list.push_back(i);
@@ -399,7 +410,8 @@ void GameRules::CheckEndConditions(Vec3 heroPos, Vec3 heroPrevPos, int turnOffse
     // The exit's gate stops a hero while capsules are left, so a hero never stands on a locked
     // exit: walking into it is what reaching it means then.
     const Move* m = heroMove[static_cast<size_t>(p)].get();
-    if (!IsOver() && m && C == P && m->orientation != Orientation::NONE && remainingCollectibles() > 0 &&
+    if (!IsOver() && m && C == P && m->orientation != Orientation::NONE &&
+        remainingCollectibles() > 0 &&
         cellOf(heroPos + level::stepOf(m->orientation)) == endGridPos[static_cast<size_t>(p)])
         showCapsuleReminder(p);
 }
@@ -465,7 +477,8 @@ SpotterInfo GameRules::describe(const PathFollower& spotter) const {
     }
     if (const DocM* d = docM.get())
         for (size_t k = 0; k < d->docs.size(); ++k)
-            if (d->docs[k].get() == &spotter) return {SpotterInfo::Kind::DocM, 0, static_cast<int>(k)};
+            if (d->docs[k].get() == &spotter)
+                return {SpotterInfo::Kind::DocM, 0, static_cast<int>(k)};
     return {};
 }
 
@@ -487,11 +500,13 @@ void GameRules::TriggerLose(PathFollower& spotter, SpotterInfo::Rule rule) {
             if (auto* rt = banner->getComponent<platform::RectTransform>())
                 if (const auto* cam = platform::Camera::main(engine())) {
                     const float ppu = cam->pixelsPerUnit();
-                    const float spotterY = cam->worldToScreenPoint(spotter.transform().position()).y;
+                    const float spotterY =
+                        cam->worldToScreenPoint(spotter.transform().position()).y;
                     const float bannerY = rt->screenPosition().y;
                     const auto* canvas = rt->canvas();
                     const float sf = canvas && canvas->scaleFactor > 0 ? canvas->scaleFactor : 1;
-                    if (std::abs(spotterY - bannerY) < 2 * ppu) rt->anchoredPosition.y += 2 * ppu / sf;
+                    if (std::abs(spotterY - bannerY) < 2 * ppu)
+                        rt->anchoredPosition.y += 2 * ppu / sf;
                 }
     }
     restartCooldown = engine().clock().now() + 1.3;
@@ -524,7 +539,8 @@ void GameRules::TriggerWin() {
     resultStored_ = stored;
     if (levelClear) {
         levelClear->setActive(true);
-        if (levelClear->childCount() > 0) AnimateRecaps(levelClear->child(levelClear->childCount() - 1).children());
+        if (levelClear->childCount() > 0)
+            AnimateRecaps(levelClear->child(levelClear->childCount() - 1).children());
     }
     // The in-level tips are hidden here once they exist.
     if (levelData && GameData::currentLevel < 0 &&
@@ -587,16 +603,21 @@ void GameRules::AnimateRecaps(std::vector<GameObject*> recaps) {
         auto* text = recap->getComponentInChildren<platform::UIText>(true);
         const float y = rt ? rt->anchoredPosition.y : 0;
         const platform::Color color = text ? text->color : platform::Color::white();
-        Animations::setTimeout(*this, [this, recap, y, color] {
-            if (!recap) return;
-            recap->setActive(true);
-            Animations::AnimateOverTime01(*this, 1.5f, [recap, y, color](float i) {
+        Animations::setTimeout(
+            *this,
+            [this, recap, y, color] {
                 if (!recap) return;
-                if (auto* t = recap->getComponentInChildren<platform::UIText>(true)) t->color = color.withAlpha(Easing::expoOut(i));
-                if (auto* r = recap->getComponent<platform::RectTransform>())
-                    r->anchoredPosition.y = platform::lerpUnclamped(y + 10, y, Easing::bounceOut(i));
-            });
-        }, delayMs);
+                recap->setActive(true);
+                Animations::AnimateOverTime01(*this, 1.5f, [recap, y, color](float i) {
+                    if (!recap) return;
+                    if (auto* t = recap->getComponentInChildren<platform::UIText>(true))
+                        t->color = color.withAlpha(Easing::expoOut(i));
+                    if (auto* r = recap->getComponent<platform::RectTransform>())
+                        r->anchoredPosition.y =
+                            platform::lerpUnclamped(y + 10, y, Easing::bounceOut(i));
+                });
+            },
+            delayMs);
     };
     Ref<GameRules> self(this);
     // Once the progress record has been read and the win's result stored: the last recap

@@ -11,11 +11,16 @@ namespace zelvane::engine {
 
 const char* MoveHelpers::name(Orientation o) {
     switch (o) {
-        case Orientation::UP: return "UP";
-        case Orientation::RIGHT: return "RIGHT";
-        case Orientation::LEFT: return "LEFT";
-        case Orientation::DOWN: return "DOWN";
-        default: return "NONE";
+        case Orientation::UP:
+            return "UP";
+        case Orientation::RIGHT:
+            return "RIGHT";
+        case Orientation::LEFT:
+            return "LEFT";
+        case Orientation::DOWN:
+            return "DOWN";
+        default:
+            return "NONE";
     }
 }
 
@@ -28,12 +33,14 @@ void MoveHelpers::displayOrientation(Orientation o, presentation::SelfAnimated* 
             std::string next;
             if (o == Orientation::NONE) {
                 next = *current;
-                if (const auto at = next.find("Move"); at != std::string::npos) next.replace(at, 4, "Stop");
+                if (const auto at = next.find("Move"); at != std::string::npos)
+                    next.replace(at, 4, "Stop");
             } else {
                 next = std::string("Move") + name(o);
             }
             // The facing is what matters; an interrupted play-once is expected, not an error.
-            anim->PlayOnce(next, anim->animationDurationInSec).catchError([](const platform::Error&) {});
+            anim->PlayOnce(next, anim->animationDurationInSec)
+                .catchError([](const platform::Error&) {});
             anim->Pause();
         }
     }
@@ -43,11 +50,20 @@ void MoveHelpers::displayOrientation(Orientation o, presentation::SelfAnimated* 
     };
     Pose pose;
     switch (o) {
-        case Orientation::UP: pose = {0, {0, 0.3f, 0}, {0, -0.385f, 0}}; break;
-        case Orientation::RIGHT: pose = {-90, {0.27f, 0, 0}, {-0.051f, -0.437f, 0}}; break;
-        case Orientation::LEFT: pose = {90, {-0.27f, 0, 0}, {0.052f, -0.437f, 0}}; break;
-        case Orientation::DOWN: pose = {180, {-0.19f, -0.12f, 0}, {0, -0.35f, 0}}; break;
-        default: return;
+        case Orientation::UP:
+            pose = {0, {0, 0.3f, 0}, {0, -0.385f, 0}};
+            break;
+        case Orientation::RIGHT:
+            pose = {-90, {0.27f, 0, 0}, {-0.051f, -0.437f, 0}};
+            break;
+        case Orientation::LEFT:
+            pose = {90, {-0.27f, 0, 0}, {0.052f, -0.437f, 0}};
+            break;
+        case Orientation::DOWN:
+            pose = {180, {-0.19f, -0.12f, 0}, {0, -0.35f, 0}};
+            break;
+        default:
+            return;
     }
     if (torch != nullptr) {
         torch->transform().localEulerAngles.z = pose.torchAngle;

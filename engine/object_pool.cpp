@@ -9,7 +9,8 @@ namespace zelvane::engine {
 
 using platform::GameObject;
 
-GameObjectArrayPool::GameObjectArrayPool(platform::Engine& engine, std::string templateName, int count)
+GameObjectArrayPool::GameObjectArrayPool(platform::Engine& engine, std::string templateName,
+                                         int count)
     : engine_(engine), template_(std::move(templateName)) {
     parent_ = &engine_.createObject(template_ + "s");
     for (int i = 0; i < count; ++i) {

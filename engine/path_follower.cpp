@@ -57,20 +57,23 @@ std::optional<Vec3> PathFollower::GetTeleportation(int t) const {
 void PathFollower::TickTurn(const AnimateTPFn& animateTP, const IsHolomurFn& isHolomur) {
     lastTickTime = engine().clock().now();
     ++turn;
-    if (const auto pad = GetTeleportation(turn); pad && animateTP) animateTP(*pad, GetPosition(turn + 1), gameObject());
+    if (const auto pad = GetTeleportation(turn); pad && animateTP)
+        animateTP(*pad, GetPosition(turn + 1), gameObject());
     nextPosIsHolomur = isHolomur ? isHolomur(GetPosition(turn + 1)) : false;
 }
 
 void PathFollower::update() {
     if (lastTickTime == -1) return;
-    UpdatePosition(static_cast<float>((engine().clock().now() - lastTickTime) / progress::GameData::turnDuration));
+    UpdatePosition(static_cast<float>((engine().clock().now() - lastTickTime) /
+                                      progress::GameData::turnDuration));
 }
 
 void PathFollower::UpdatePosition(float m) {
     const size_t positions = path ? path->size() : 0;
     const size_t facings = orientations ? orientations->size() : 0;
     // 1. The recording has run out: stand on its last cell and fade away.
-    if (static_cast<size_t>(std::max(0, turn + 1)) >= positions || static_cast<size_t>(std::max(0, turn + 1)) >= facings) {
+    if (static_cast<size_t>(std::max(0, turn + 1)) >= positions ||
+        static_cast<size_t>(std::max(0, turn + 1)) >= facings) {
         transform().setPosition(GetPosition(turn));
         if (!fading_) {
             fading_ = true;
@@ -96,7 +99,8 @@ void PathFollower::UpdatePosition(float m) {
     }
     // 4. Translucent in a holographic wall (also while waiting for its first step).
     if (auto* s = spriteRenderer.get()) {
-        const float alpha = platform::lerp(s->color.a, nextPosIsHolomur ? 0.45f : 1.0f, animation::Easing::cubicIn(m));
+        const float alpha = platform::lerp(s->color.a, nextPosIsHolomur ? 0.45f : 1.0f,
+                                           animation::Easing::cubicIn(m));
         s->color = {1, 1, 1, alpha};  // a fade, run after this, has the last word
     }
 }
@@ -105,11 +109,14 @@ void PathFollower::UpdateOrientation(std::optional<Orientation> given) {
     if (freeze || !orientations || orientations->empty()) return;
     const int next = turn + 1;
     if (next < 0 || next > static_cast<int>(orientations->size()) - 1) {
-        if (anim && torch && shadow) MoveHelpers::displayOrientation(GetOrientation(0), anim.get(), torch.get(), shadow.get());
+        if (anim && torch && shadow)
+            MoveHelpers::displayOrientation(GetOrientation(0), anim.get(), torch.get(),
+                                            shadow.get());
         return;
     }
     if (anim && torch)
-        MoveHelpers::displayOrientation(given ? *given : GetOrientation(next), anim.get(), torch.get(), shadow.get());
+        MoveHelpers::displayOrientation(given ? *given : GetOrientation(next), anim.get(),
+                                        torch.get(), shadow.get());
 }
 
 }  // namespace zelvane::engine

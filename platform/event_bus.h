@@ -42,10 +42,9 @@ public:
     [[nodiscard]] Subscription listen(std::function<void(const E&)> listener) {
         const int id = nextId_++;
         auto& list = listeners_[typeid(E)];
-        list.push_back(Entry{id, std::make_shared<std::function<void(const void*)>>(
-                                     [l = std::move(listener)](const void* e) {
-                                         l(*static_cast<const E*>(e));
-                                     })});
+        list.push_back(Entry{
+            id, std::make_shared<std::function<void(const void*)>>(
+                    [l = std::move(listener)](const void* e) { l(*static_cast<const E*>(e)); })});
         return Subscription(this, typeid(E), id);
     }
 

@@ -8,15 +8,16 @@ namespace zelvane::platform {
 
 namespace {
 constexpr std::string_view KEY_NAMES[] = {
-    "Unknown",
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S",
-    "T", "U", "V", "W", "X", "Y", "Z",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-    "Up", "Down", "Left", "Right",
-    "Escape", "Space", "Return", "Backspace", "Tab", "Delete", "Home", "End",
-    "LeftShift", "RightShift", "LeftCtrl", "RightCtrl",
-    "KeypadPlus", "KeypadMinus", "KeypadEnter",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "Unknown",   "A",          "B",         "C",         "D",          "E",           "F",
+    "G",         "H",          "I",         "J",         "K",          "L",           "M",
+    "N",         "O",          "P",         "Q",         "R",          "S",           "T",
+    "U",         "V",          "W",         "X",         "Y",          "Z",           "0",
+    "1",         "2",          "3",         "4",         "5",          "6",           "7",
+    "8",         "9",          "Up",        "Down",      "Left",       "Right",       "Escape",
+    "Space",     "Return",     "Backspace", "Tab",       "Delete",     "Home",        "End",
+    "LeftShift", "RightShift", "LeftCtrl",  "RightCtrl", "KeypadPlus", "KeypadMinus", "KeypadEnter",
+    "F1",        "F2",         "F3",        "F4",        "F5",         "F6",          "F7",
+    "F8",        "F9",         "F10",       "F11",       "F12",
 };
 static_assert(std::size(KEY_NAMES) == static_cast<size_t>(Key::Count));
 }  // namespace
@@ -35,10 +36,20 @@ Key keyFromName(std::string_view name) {
 Input::Input() {
     // Until the game chooses (one or two heroes), hero one has the arrows, WASD and pad 0.
     bindings_.axes = {
-        {"Horizontal1", {Key::Left, Key::A}, {Key::Right, Key::D}, 0, PadAxis::LeftX,
-         PadButton::DpadLeft, PadButton::DpadRight},
-        {"Vertical1", {Key::Down, Key::S}, {Key::Up, Key::W}, 0, PadAxis::LeftY,
-         PadButton::DpadDown, PadButton::DpadUp},
+        {"Horizontal1",
+         {Key::Left, Key::A},
+         {Key::Right, Key::D},
+         0,
+         PadAxis::LeftX,
+         PadButton::DpadLeft,
+         PadButton::DpadRight},
+        {"Vertical1",
+         {Key::Down, Key::S},
+         {Key::Up, Key::W},
+         0,
+         PadAxis::LeftY,
+         PadButton::DpadDown,
+         PadButton::DpadUp},
     };
     bindings_.buttons = {
         {"Submit1", {Key::Space, Key::Return, Key::KeypadEnter}, 0, {PadButton::South}},
@@ -261,7 +272,8 @@ float Input::getAxis(std::string_view name) const {
     if (padHeld(a->pad, a->padPositive)) v += 1;
     v = std::clamp(v, -1.0f, 1.0f);
     if (v == 0 && a->pad >= 0 && a->pad < MAX_PADS) {
-        const float stick = pads_[static_cast<size_t>(a->pad)].axes[static_cast<size_t>(a->padAxis)];
+        const float stick =
+            pads_[static_cast<size_t>(a->pad)].axes[static_cast<size_t>(a->padAxis)];
         if (std::abs(stick) > STICK_DEAD_ZONE) v = std::clamp(stick, -1.0f, 1.0f);
     }
     return v;

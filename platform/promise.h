@@ -246,8 +246,8 @@ Promise<std::vector<T>> all(std::vector<Promise<T>> promises) {
         std::vector<std::optional<T>> values;
         size_t remaining;
     };
-    auto gather = std::make_shared<Gather>(Gather{std::vector<std::optional<T>>(promises.size()),
-                                                  promises.size()});
+    auto gather = std::make_shared<Gather>(
+        Gather{std::vector<std::optional<T>>(promises.size()), promises.size()});
     for (size_t i = 0; i < promises.size(); ++i) {
         promises[i].s_->handled = true;
         promises[i].attach([gather, result, i](detail::State<T>& state) mutable {

@@ -1,12 +1,12 @@
 // Script parsing and playback.
 #include "platform/scripted_input.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
 #include <sstream>
 #include <stdexcept>
-
-#include <fmt/format.h>
 
 namespace zelvane::platform {
 
@@ -34,8 +34,8 @@ bool toFloat(const std::string& s, float& v) {
 }
 
 PadButton padButtonFromName(const std::string& n) {
-    static const char* names[] = {"South", "East", "West", "North", "Start", "Back",
-                                  "DpadUp", "DpadDown", "DpadLeft", "DpadRight"};
+    static const char* names[] = {"South", "East",   "West",     "North",    "Start",
+                                  "Back",  "DpadUp", "DpadDown", "DpadLeft", "DpadRight"};
     for (size_t i = 0; i < std::size(names); ++i)
         if (n == names[i]) return static_cast<PadButton>(i);
     return PadButton::Count;
@@ -77,7 +77,8 @@ ScriptedInput ScriptedInput::parse(std::string_view script) {
     size_t pos = 0;
     while (pos <= script.size()) {
         const size_t nl = script.find('\n', pos);
-        const std::string_view line = script.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        const std::string_view line =
+            script.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         pos = nl == std::string_view::npos ? script.size() + 1 : nl + 1;
         ++lineNo;
         const auto w = words(line);
@@ -86,7 +87,8 @@ ScriptedInput ScriptedInput::parse(std::string_view script) {
             return std::invalid_argument(fmt::format("input script line {}: {}", lineNo, what));
         };
         long long frame = 0;
-        if (!toInt(w[0], frame) || frame < 1) throw bad("'" + w[0] + "' is not a frame number (1 or more)");
+        if (!toInt(w[0], frame) || frame < 1)
+            throw bad("'" + w[0] + "' is not a frame number (1 or more)");
         if (w.size() < 2) throw bad("missing the event");
         const std::string& what = w[1];
         Event e{static_cast<uint64_t>(frame)};
@@ -120,8 +122,9 @@ ScriptedInput ScriptedInput::parse(std::string_view script) {
         } else if (what == "touch-begin" || what == "touch-move" || what == "touch-end") {
             need(5);
             e.kind = Event::Kind::Touch;
-            e.phase = what == "touch-begin" ? TouchPhase::Began
-                      : what == "touch-move" ? TouchPhase::Moved : TouchPhase::Ended;
+            e.phase = what == "touch-begin"  ? TouchPhase::Began
+                      : what == "touch-move" ? TouchPhase::Moved
+                                             : TouchPhase::Ended;
             e.index = static_cast<int>(number(2));
             e.position = {real(3), real(4)};
         } else if (what == "pad-down" || what == "pad-up") {
@@ -155,19 +158,35 @@ void ScriptedInput::apply(uint64_t frame, Input& in) const {
     for (; it != events_.end() && it->frame == frame; ++it) {
         const Event& e = *it;
         switch (e.kind) {
-            case Event::Kind::KeyDown: in.keyDown(e.key); break;
-            case Event::Kind::KeyUp: in.keyUp(e.key); break;
+            case Event::Kind::KeyDown:
+                in.keyDown(e.key);
+                break;
+            case Event::Kind::KeyUp:
+                in.keyUp(e.key);
+                break;
             case Event::Kind::MouseDown:
             case Event::Kind::MouseUp:
                 in.mouseMove(e.position);
                 in.mouseButton(e.index, e.kind == Event::Kind::MouseDown);
                 break;
-            case Event::Kind::MouseMove: in.mouseMove(e.position); break;
-            case Event::Kind::Touch: in.touch(e.index, e.phase, e.position); break;
-            case Event::Kind::PadDown: in.padButton(e.index, e.padButton, true); break;
-            case Event::Kind::PadUp: in.padButton(e.index, e.padButton, false); break;
-            case Event::Kind::PadAxis: in.padAxis(e.index, e.padAxis, e.value); break;
-            case Event::Kind::Text: in.typeText(e.text); break;
+            case Event::Kind::MouseMove:
+                in.mouseMove(e.position);
+                break;
+            case Event::Kind::Touch:
+                in.touch(e.index, e.phase, e.position);
+                break;
+            case Event::Kind::PadDown:
+                in.padButton(e.index, e.padButton, true);
+                break;
+            case Event::Kind::PadUp:
+                in.padButton(e.index, e.padButton, false);
+                break;
+            case Event::Kind::PadAxis:
+                in.padAxis(e.index, e.padAxis, e.value);
+                break;
+            case Event::Kind::Text:
+                in.typeText(e.text);
+                break;
         }
     }
 }

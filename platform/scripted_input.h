@@ -23,7 +23,18 @@ namespace zelvane::platform {
 class ScriptedInput {
 public:
     struct Event {
-        enum class Kind { KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, Touch, PadDown, PadUp, PadAxis, Text };
+        enum class Kind {
+            KeyDown,
+            KeyUp,
+            MouseDown,
+            MouseUp,
+            MouseMove,
+            Touch,
+            PadDown,
+            PadUp,
+            PadAxis,
+            Text
+        };
         uint64_t frame = 0;
         Kind kind = Kind::KeyDown;
         Key key = Key::Unknown;

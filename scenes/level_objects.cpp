@@ -35,7 +35,9 @@ SpriteRenderer& addSprite(GameObject& o, const char* path, int order, float size
     return o.addComponent<SpriteRenderer>(Sprite{path, {size, size}}, order);
 }
 
-GameObject& part(GameObject& parent, const char* name) { return parent.engine().createObject(name, &parent); }
+GameObject& part(GameObject& parent, const char* name) {
+    return parent.engine().createObject(name, &parent);
+}
 
 // Pictures "objects/<stem>_0.svg" .. "_<count - 1>.svg" (or just "objects/<stem>.svg").
 std::vector<Sprite> frames(const std::string& stem, int count, float size = 1) {
@@ -44,12 +46,13 @@ std::vector<Sprite> frames(const std::string& stem, int count, float size = 1) {
         out.push_back(Sprite{"objects/" + stem + ".svg", {size, size}});
         return out;
     }
-    for (int i = 0; i < count; ++i) out.push_back(Sprite{"objects/" + stem + "_" + std::to_string(i) + ".svg", {size, size}});
+    for (int i = 0; i < count; ++i)
+        out.push_back(Sprite{"objects/" + stem + "_" + std::to_string(i) + ".svg", {size, size}});
     return out;
 }
 
-presentation::SelfAnimated& animate(GameObject& o, std::vector<presentation::Animation> clips, const char* first,
-                                    float duration) {
+presentation::SelfAnimated& animate(GameObject& o, std::vector<presentation::Animation> clips,
+                                    const char* first, float duration) {
     auto& a = o.addComponent<presentation::SelfAnimated>();
     a.animations = std::move(clips);
     a.animationDurationInSec = duration;
@@ -92,7 +95,8 @@ void registerLevelObjectTemplates(Engine& engine) {
         gate.addComponent<BoxCollider2D>();  // enabled: locked
     });
 
-    engine.registerTemplate("Collectible", [](GameObject& root) { pickup(root, "Collectible", "capsule"); });
+    engine.registerTemplate("Collectible",
+                            [](GameObject& root) { pickup(root, "Collectible", "capsule"); });
     engine.registerTemplate("Key", [](GameObject& root) { pickup(root, "Key", "key"); });
 
     engine.registerTemplate("Door", [](GameObject& root) {
@@ -117,7 +121,8 @@ void registerLevelObjectTemplates(Engine& engine) {
 
     engine.registerTemplate("Pad", [](GameObject& root) {
         addSprite(root, "objects/pad.svg", style::ORDER_FLOOR_DECAL);
-        auto& glow = addSprite(part(root, "glow"), "objects/pad_glow.svg", style::ORDER_FLOOR_GLOW, 1.4f);
+        auto& glow =
+            addSprite(part(root, "glow"), "objects/pad_glow.svg", style::ORDER_FLOOR_GLOW, 1.4f);
         glow.blend = BlendMode::Additive;
     });
 
@@ -130,7 +135,8 @@ void registerLevelObjectTemplates(Engine& engine) {
     engine.registerTemplate("DocM", [](GameObject& root) {
         root.setTag("DocM");
         root.addComponent<engine::DocM>().instanceTemplate = "DocMEntity";
-        auto& light = addSprite(part(root, "light"), "objects/docm_marker.svg", style::ORDER_FLOOR_GLOW, 1.3f);
+        auto& light = addSprite(part(root, "light"), "objects/docm_marker.svg",
+                                style::ORDER_FLOOR_GLOW, 1.3f);
         light.blend = BlendMode::Additive;
     });
 }

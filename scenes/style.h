@@ -20,19 +20,19 @@ inline constexpr int ORDER_EFFECT = 20;
 inline constexpr int ORDER_BUBBLE = 30;  // speech bubbles, over every walker and effect
 inline constexpr int ORDER_FADE = 1000;
 
-inline constexpr Color BACKGROUND{0.024f, 0.035f, 0.071f, 1};  // deep blue-black
-inline constexpr Color START_LIGHT{1.0f, 0.78f, 0.45f, 0.55f};   // warm, hero one
-inline constexpr Color START2_TINT{0.35f, 0.95f, 0.82f, 1};      // teal, hero two
-inline constexpr Color PLATE_IDLE{1.0f, 0.42f, 0.45f, 1};        // a door trigger at rest
-inline constexpr Color PLATE_ACTIVE{0.45f, 1.0f, 0.62f, 1};      // held by a walker
+inline constexpr Color BACKGROUND{0.024f, 0.035f, 0.071f, 1};   // deep blue-black
+inline constexpr Color START_LIGHT{1.0f, 0.78f, 0.45f, 0.55f};  // warm, hero one
+inline constexpr Color START2_TINT{0.35f, 0.95f, 0.82f, 1};     // teal, hero two
+inline constexpr Color PLATE_IDLE{1.0f, 0.42f, 0.45f, 1};       // a door trigger at rest
+inline constexpr Color PLATE_ACTIVE{0.45f, 1.0f, 0.62f, 1};     // held by a walker
 inline constexpr Color TEXT{0.86f, 0.91f, 1.0f, 1};
 // Speech bubble texts (on the bubble's pale body): the hero, Doc M, the echoes.
 inline constexpr Color DOC_TALK{0.12f, 0.16f, 0.27f, 1};
 inline constexpr Color DOC2_TALK{0.55f, 0.2f, 0.05f, 1};
 inline constexpr Color ECHO_TALK{0.1f, 0.38f, 0.55f, 1};
 inline constexpr Color TEXT_DIM{0.55f, 0.63f, 0.8f, 1};
-inline constexpr Color PAD_ONE{1.0f, 0.72f, 0.4f, 0.9f};   // hero one's pad, warm
-inline constexpr Color PAD_TWO{0.35f, 0.92f, 0.8f, 0.9f};  // hero two's pad, teal
+inline constexpr Color PAD_ONE{1.0f, 0.72f, 0.4f, 0.9f};      // hero one's pad, warm
+inline constexpr Color PAD_TWO{0.35f, 0.92f, 0.8f, 0.9f};     // hero two's pad, teal
 inline constexpr Color PAUSE_TINT{0.55f, 0.7f, 1.0f, 0.18f};  // the world stands still
 inline constexpr Color PANEL_DIM{0.01f, 0.02f, 0.05f, 0.55f};
 inline constexpr Color GOLD{1.0f, 0.82f, 0.35f, 1};

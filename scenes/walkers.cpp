@@ -20,8 +20,9 @@ constexpr float BODY = 1.15f;
 
 void buildWalkerBody(platform::GameObject& body, const std::string& look, bool torchLit) {
     platform::Engine& e = body.engine();
-    body.addComponent<SpriteRenderer>(Sprite{fmt::format("characters/{}/stop_down.svg", look), {BODY, BODY}},
-                                      style::ORDER_WALKER);
+    body.addComponent<SpriteRenderer>(
+        Sprite{fmt::format("characters/{}/stop_down.svg", look), {BODY, BODY}},
+        style::ORDER_WALKER);
     auto& anim = body.addComponent<presentation::SelfAnimated>();
     auto sprite = [](std::string path) { return Sprite{std::move(path), {BODY, BODY}}; };
     for (const char* dir : {"up", "right", "left", "down"}) {
@@ -29,22 +30,27 @@ void buildWalkerBody(platform::GameObject& body, const std::string& look, bool t
         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         presentation::Animation move{"Move" + upper, {}};
         for (int i = 0; i < 4; ++i)
-            move.sprites.push_back(sprite(fmt::format("characters/{}/move_{}_{}.svg", look, dir, i)));
+            move.sprites.push_back(
+                sprite(fmt::format("characters/{}/move_{}_{}.svg", look, dir, i)));
         anim.animations.push_back(std::move(move));
-        anim.animations.push_back({"Stop" + upper, {sprite(fmt::format("characters/{}/stop_{}.svg", look, dir))}});
+        anim.animations.push_back(
+            {"Stop" + upper, {sprite(fmt::format("characters/{}/stop_{}.svg", look, dir))}});
     }
     anim.ChangeAnimation("StopDOWN");
     anim.Pause();
 
     auto& torch = e.createObject("torch", &body);
-    auto& cone = torch.addComponent<SpriteRenderer>(Sprite{"characters/torch.svg", {1.6f, 1.6f}, {0.5f, 0.12f}},
-                                                    style::ORDER_WALKER - 1);
+    auto& cone = torch.addComponent<SpriteRenderer>(
+        Sprite{"characters/torch.svg", {1.6f, 1.6f}, {0.5f, 0.12f}}, style::ORDER_WALKER - 1);
     cone.blend = platform::BlendMode::Additive;
-    cone.color = torchLit ? platform::Color{1, 0.92f, 0.75f, 0.75f} : platform::Color{0.6f, 0.85f, 1, 0.35f};
+    cone.color =
+        torchLit ? platform::Color{1, 0.92f, 0.75f, 0.75f} : platform::Color{0.6f, 0.85f, 1, 0.35f};
     torch.transform().localPosition = {0, 0.3f, 0};
 
     auto& shadow = e.createObject("shadow", &body);
-    shadow.addComponent<SpriteRenderer>(Sprite{"characters/shadow.svg", {0.7f, 0.7f}}, style::ORDER_WALKER - 2)
+    shadow
+        .addComponent<SpriteRenderer>(Sprite{"characters/shadow.svg", {0.7f, 0.7f}},
+                                      style::ORDER_WALKER - 2)
         .color = {1, 1, 1, 0.6f};
     shadow.transform().localPosition = {0, -0.385f, 0};
 }

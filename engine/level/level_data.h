@@ -24,11 +24,16 @@ enum class Orientation : std::int32_t { UP = 0, RIGHT = 1, LEFT = 2, DOWN = 3, N
 // The unit step of a facing: UP (0, 1), RIGHT (1, 0), LEFT (-1, 0), DOWN (0, -1), else 0.
 inline platform::Vec3 stepOf(Orientation o) {
     switch (o) {
-        case Orientation::UP: return {0, 1, 0};
-        case Orientation::RIGHT: return {1, 0, 0};
-        case Orientation::LEFT: return {-1, 0, 0};
-        case Orientation::DOWN: return {0, -1, 0};
-        default: return {0, 0, 0};
+        case Orientation::UP:
+            return {0, 1, 0};
+        case Orientation::RIGHT:
+            return {1, 0, 0};
+        case Orientation::LEFT:
+            return {-1, 0, 0};
+        case Orientation::DOWN:
+            return {0, -1, 0};
+        default:
+            return {0, 0, 0};
     }
 }
 

@@ -46,7 +46,8 @@ platform::TileKind readKind(const Json& entry, const std::string& path) {
     if (const Json* m = jf::findMember(entry, "shimmer", path)) {
         kind.shimmer = jf::readFloat(*m, jf::join(path, "shimmer"));
         if (!(kind.shimmer >= 0 && kind.shimmer <= 1))
-            throw platform::JsonFormError(fmt::format("{}: expected a number from 0 to 1", jf::join(path, "shimmer")));
+            throw platform::JsonFormError(
+                fmt::format("{}: expected a number from 0 to 1", jf::join(path, "shimmer")));
     }
     if (const Json* m = jf::findMember(entry, "blend", path)) {
         const std::string where = jf::join(path, "blend");

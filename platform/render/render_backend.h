@@ -21,7 +21,7 @@ struct PictureDraw {
     float angle = 0;                    // degrees, clockwise on screen
     Color color;
     bool flipX = false;
-    Rect uv{0, 0, 1, 1};                // part of the picture, fraction from top-left
+    Rect uv{0, 0, 1, 1};  // part of the picture, fraction from top-left
     BlendMode blend = BlendMode::Alpha;
 };
 
@@ -30,15 +30,15 @@ struct TextDraw {
     float pixelSize = 16;   // font size in output pixels
     bool bold = false;
     Color color;
-    Vec2 anchor;            // the alignment point of the first line's top
+    Vec2 anchor;  // the alignment point of the first line's top
     TextAlign align = TextAlign::Left;
-    float wrapWidth = 0;    // > 0: break lines at this width in pixels
+    float wrapWidth = 0;  // > 0: break lines at this width in pixels
 };
 
 struct Vertex {
     Vec2 position;  // pixels
     Color color;
-    Vec2 uv;        // picture coordinates (only with a picture)
+    Vec2 uv;  // picture coordinates (only with a picture)
 };
 
 class RenderBackend {

@@ -10,8 +10,8 @@
 namespace zelvane::platform {
 
 struct Sprite {
-    std::string path;     // relative to assets/sprites, e.g. "hero/move_up_0.svg"; empty: none
-    Vec2 size{1, 1};      // world units (or canvas units in the interface)
+    std::string path;        // relative to assets/sprites, e.g. "hero/move_up_0.svg"; empty: none
+    Vec2 size{1, 1};         // world units (or canvas units in the interface)
     Vec2 pivot{0.5f, 0.5f};  // in [0, 1] of the size, from the bottom-left corner
 
     bool empty() const { return path.empty(); }

@@ -100,7 +100,8 @@ void Tilemap::rebuildDraws() const {
         static const Vec3Int sides[4] = {{0, 1, 0}, {1, 0, 0}, {0, -1, 0}, {-1, 0, 0}};
         for (int i = 0; i < 4; ++i) {
             const TileKind* n = getTile(cell + sides[i]);
-            if (n != nullptr && n->castsShadow) edgeDraws_.push_back({cell, 90.0f * static_cast<float>(i)});
+            if (n != nullptr && n->castsShadow)
+                edgeDraws_.push_back({cell, 90.0f * static_cast<float>(i)});
         }
     }
     auto byRow = [](const auto& a, const auto& b) {

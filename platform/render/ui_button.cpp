@@ -20,7 +20,9 @@ bool widgetContains(const GameObject& o, Vec2 screenPoint) {
 }
 }  // namespace
 
-bool UIButton::contains(Vec2 screenPoint) const { return widgetContains(gameObject(), screenPoint); }
+bool UIButton::contains(Vec2 screenPoint) const {
+    return widgetContains(gameObject(), screenPoint);
+}
 
 void UIButton::click() {
     const auto handlers = onClick;  // a handler may change the list
@@ -80,7 +82,8 @@ bool isPointerOverInterface(Engine& engine, Vec2 screenPoint) {
     for (UIButton* b : engine.scene().findComponents<UIButton>())
         if (b->enabled() && b->contains(screenPoint)) return true;
     for (UIImage* img : engine.scene().findComponents<UIImage>())
-        if (img->enabled() && img->raycastTarget && widgetContains(img->gameObject(), screenPoint)) return true;
+        if (img->enabled() && img->raycastTarget && widgetContains(img->gameObject(), screenPoint))
+            return true;
     return false;
 }
 

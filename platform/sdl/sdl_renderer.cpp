@@ -41,7 +41,8 @@ bool endsWith(const std::string& s, const char* suffix) {
 }
 
 void ensureTtf() {
-    if (TTF_WasInit() == 0 && TTF_Init() != 0) log::error("SDL_ttf could not start: {}", TTF_GetError());
+    if (TTF_WasInit() == 0 && TTF_Init() != 0)
+        log::error("SDL_ttf could not start: {}", TTF_GetError());
 }
 
 }  // namespace
@@ -65,8 +66,10 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlRendererOptions options)
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
 }
 
-std::unique_ptr<SdlRenderer> SdlRenderer::offscreen(int width, int height, SdlRendererOptions options) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+std::unique_ptr<SdlRenderer> SdlRenderer::offscreen(int width, int height,
+                                                    SdlRendererOptions options) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr) {
         log::error("Offscreen surface {}x{} failed: {}", width, height, SDL_GetError());
         return nullptr;
@@ -142,10 +145,11 @@ void SdlRenderer::drawPicture(const PictureDraw& d) {
     SDL_SetTextureBlendMode(c->texture, sdlBlend(d.blend));
     SDL_SetTextureColorMod(c->texture, channel(d.color.r), channel(d.color.g), channel(d.color.b));
     SDL_SetTextureAlphaMod(c->texture, channel(d.color.a));
-    const SDL_Rect src{static_cast<int>(std::lround(d.uv.x * static_cast<float>(c->width))),
-                       static_cast<int>(std::lround(d.uv.y * static_cast<float>(c->height))),
-                       std::max(1, static_cast<int>(std::lround(d.uv.w * static_cast<float>(c->width)))),
-                       std::max(1, static_cast<int>(std::lround(d.uv.h * static_cast<float>(c->height))))};
+    const SDL_Rect src{
+        static_cast<int>(std::lround(d.uv.x * static_cast<float>(c->width))),
+        static_cast<int>(std::lround(d.uv.y * static_cast<float>(c->height))),
+        std::max(1, static_cast<int>(std::lround(d.uv.w * static_cast<float>(c->width)))),
+        std::max(1, static_cast<int>(std::lround(d.uv.h * static_cast<float>(c->height))))};
     const SDL_FRect dst{d.dst.x, d.dst.y, d.dst.w, d.dst.h};
     // Unrotated, unflipped pictures take the plain copy: the software renderer's rotating
     // copy works on a temporary surface as large as the destination.
@@ -165,12 +169,14 @@ TTF_Font* SdlRenderer::font(int pixelSize, bool bold) {
     if (file.empty()) file = findFont("", bold);
     TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), pixelSize);
     if (f == nullptr && missing_.insert("font:" + file).second)
-        log::error("Font {} could not be opened: {}", file.empty() ? "(none found)" : file, TTF_GetError());
+        log::error("Font {} could not be opened: {}", file.empty() ? "(none found)" : file,
+                   TTF_GetError());
     fonts_[key] = f;
     return f;
 }
 
-SdlRenderer::Cached* SdlRenderer::text(std::string_view str, int pixelSize, bool bold, int wrapWidth, TextAlign align) {
+SdlRenderer::Cached* SdlRenderer::text(std::string_view str, int pixelSize, bool bold,
+                                       int wrapWidth, TextAlign align) {
     TTF_Font* f = font(pixelSize, bold);
     if (f == nullptr) return nullptr;
     const std::string s(str);
@@ -182,7 +188,8 @@ SdlRenderer::Cached* SdlRenderer::text(std::string_view str, int pixelSize, bool
     std::string key;
     key.reserve(str.size() + 24);
     key.append(str).append("\x1f").append(std::to_string(pixelSize)).append(bold ? "b" : "r");
-    key.append(std::to_string(wrapWidth)).append(1, static_cast<char>('0' + static_cast<int>(align)));
+    key.append(std::to_string(wrapWidth))
+        .append(1, static_cast<char>('0' + static_cast<int>(align)));
     if (auto it = texts_.find(key); it != texts_.end()) {
         it->second.lastUsed = frame_;
         return &it->second;
@@ -192,9 +199,10 @@ SdlRenderer::Cached* SdlRenderer::text(std::string_view str, int pixelSize, bool
     TTF_SetFontWrappedAlign(f, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                            : TTF_WRAPPED_ALIGN_CENTER);
-    SDL_Surface* surf = multiline ? TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), white,
-                                                                   static_cast<Uint32>(std::max(0, wrapWidth)))
-                                  : TTF_RenderUTF8_Blended(f, s.c_str(), white);
+    SDL_Surface* surf = multiline
+                            ? TTF_RenderUTF8_Blended_Wrapped(
+                                  f, s.c_str(), white, static_cast<Uint32>(std::max(0, wrapWidth)))
+                            : TTF_RenderUTF8_Blended(f, s.c_str(), white);
     if (surf == nullptr) return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surf);
     Cached c{t, surf->w, surf->h, frame_};
@@ -242,8 +250,9 @@ void SdlRenderer::drawText(const TextDraw& d) {
     SDL_SetTextureColorMod(c->texture, channel(d.color.r), channel(d.color.g), channel(d.color.b));
     SDL_SetTextureAlphaMod(c->texture, channel(d.color.a));
     const float w = static_cast<float>(c->width), h = static_cast<float>(c->height);
-    const float x = d.align == TextAlign::Left ? d.anchor.x
-                    : d.align == TextAlign::Right ? d.anchor.x - w : d.anchor.x - w / 2;
+    const float x = d.align == TextAlign::Left    ? d.anchor.x
+                    : d.align == TextAlign::Right ? d.anchor.x - w
+                                                  : d.anchor.x - w / 2;
     const SDL_FRect dst{std::round(x), std::round(d.anchor.y), w, h};
     SDL_RenderCopyF(renderer_, c->texture, nullptr, &dst);
 }
@@ -272,9 +281,10 @@ void SdlRenderer::drawTriangles(const std::vector<Vertex>& vertices, const std::
     out.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const Vertex& v = vertices[i];
-        out.push_back({{v.position.x, v.position.y},
-                       {channel(v.color.r), channel(v.color.g), channel(v.color.b), channel(v.color.a)},
-                       {v.uv.x, v.uv.y}});
+        out.push_back(
+            {{v.position.x, v.position.y},
+             {channel(v.color.r), channel(v.color.g), channel(v.color.b), channel(v.color.a)},
+             {v.uv.x, v.uv.y}});
     }
     if (tex == nullptr) SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
     SDL_RenderGeometry(renderer_, tex, out.data(), static_cast<int>(out.size()), nullptr, 0);
@@ -333,7 +343,8 @@ bool SdlRenderer::readFrame(std::vector<uint32_t>& argb, int& width, int& height
         return false;
     }
     argb.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4) != 0) {
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4) !=
+        0) {
         log::error("Reading the frame failed: {}", SDL_GetError());
         return false;
     }
@@ -362,7 +373,8 @@ bool SdlRenderer::saveScreenshot(const std::string& path) {
     }
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (s == nullptr) return false;
-    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels,
+                                   s->pitch) == 0;
     if (ok) {
         // Opaque output: the frame is composed on an opaque background.
         SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);

@@ -21,8 +21,8 @@ constexpr double TIME_EPSILON = 1e-6;
 
 bool ownerCanRun(const Component& owner, const char* what) {
     if (owner.gameObject().activeInHierarchy()) return true;
-    platform::log::warning("{} couldn't be started because the game object '{}' is inactive",
-                           what, owner.gameObject().name());
+    platform::log::warning("{} couldn't be started because the game object '{}' is inactive", what,
+                           owner.gameObject().name());
     return false;
 }
 

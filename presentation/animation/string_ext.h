@@ -17,8 +17,8 @@ std::string Truncate(const std::string& value, int maxLength);
 
 // The same for a text that may be absent: an absent text stays absent.
 template <class T>
-    requires std::is_same_v<T, std::optional<std::string>>
-std::optional<std::string> Truncate(const T& value, int maxLength) {
+requires std::is_same_v<T, std::optional<std::string>> std::optional<std::string> Truncate(
+    const T& value, int maxLength) {
     if (!value) return std::nullopt;
     return Truncate(*value, maxLength);
 }

@@ -9,12 +9,14 @@ using namespace Easing;
 using namespace Shaping;
 
 float RewindEase2(float rate) {
-    return mix(rate, [](float x) { return elasticOut(x * x); }, quintOut, 0.54f);
+    return mix(
+        rate, [](float x) { return elasticOut(x * x); }, quintOut, 0.54f);
 }
 
 float TweenRewindEase(float rate) {
     // A strength above 1 pushes past the quintic curve on purpose: a livelier start.
-    return mix(rate, [](float x) { return elasticOut(quintIn(x)); }, quintOut, 1.18f);
+    return mix(
+        rate, [](float x) { return elasticOut(quintIn(x)); }, quintOut, 1.18f);
 }
 
 float TweenFlicker(float rate) {

@@ -113,7 +113,8 @@ TEST_F(AnimationsTest, DeactivatingAnAncestorOrStoppingAllEndsItSilently) {
     Animations::AnimateOverTime01(child, QUARTER, [&](float p) { childTicks.push_back(p); });
     Animations::AnimateOverTime01(*owner, QUARTER, record());
     bool fired = false;
-    Animations::setTimeout(*owner, [&] { fired = true; }, 200);
+    Animations::setTimeout(
+        *owner, [&] { fired = true; }, 200);
 
     frames(1, STEP);
     parent.setActive(false);
@@ -141,15 +142,16 @@ TEST_F(AnimationsTest, DestroyingTheOwnerEndsIt) {
         std::vector<float> got;
         bool fired = false;
         Animations::AnimateOverTime01(o, QUARTER, [&](float p) { got.push_back(p); });
-        Animations::setTimeout(o, [&] { fired = true; }, 300);
+        Animations::setTimeout(
+            o, [&] { fired = true; }, 300);
         frames(1, STEP);
         if (immediate)
             engine.destroyImmediate(o.gameObject());
         else
             engine.destroy(o.gameObject());  // at the end of the next frame, which still ticks
         frames(6, STEP);
-        EXPECT_EQ(got, immediate ? (std::vector<float>{0, 0.25f})
-                                 : (std::vector<float>{0, 0.25f, 0.5f}));
+        EXPECT_EQ(
+            got, immediate ? (std::vector<float>{0, 0.25f}) : (std::vector<float>{0, 0.25f, 0.5f}));
         EXPECT_FALSE(fired);
         EXPECT_EQ(engine.routineCount(), 0u);
     }
@@ -160,7 +162,8 @@ TEST_F(AnimationsTest, AnInactiveOwnerRunsNothing) {
     owner->gameObject().setActive(false);
     bool fired = false;
     Animations::AnimateOverTime01(*owner, QUARTER, record());
-    Animations::setTimeout(*owner, [&] { fired = true; }, 0);
+    Animations::setTimeout(
+        *owner, [&] { fired = true; }, 0);
     owner->gameObject().setActive(true);
     frames(6, STEP);
     EXPECT_TRUE(ticks.empty());
@@ -185,7 +188,8 @@ TEST_F(AnimationsTest, SetTimeoutFiresOnceInTheFirstFrameThatReachesTheDelay) {
         SCOPED_TRACE(c.ms);
         frames(3, 0.01f);  // start at a time that is not 0
         int calls = 0, firedAt = 0;
-        Animations::setTimeout(*owner, [&] { ++calls; }, c.ms);
+        Animations::setTimeout(
+            *owner, [&] { ++calls; }, c.ms);
         for (int f = 1; f <= 100; ++f) {
             engine.runFrame(c.frame);
             if (calls == 1 && firedAt == 0) firedAt = f;
@@ -200,7 +204,8 @@ TEST_F(AnimationsTest, SetTimeoutCalledDuringUpdateWaitsForTheNextFrame) {
     bool fired = false;
     owner->onUpdate = [&](Owner& o) {
         o.onUpdate = nullptr;
-        Animations::setTimeout(o, [&] { fired = true; }, 0);
+        Animations::setTimeout(
+            o, [&] { fired = true; }, 0);
     };
     engine.runFrame(1 / 60.f);
     EXPECT_FALSE(fired);

@@ -40,7 +40,9 @@ TEST(StringExt, TruncateKeepsTheFirstUnitsOrTheTextItself) {
 }
 
 TEST(StringExt, InvalidBytesCountOneUnitEachAndAreKept) {
-    const std::string broken = "a\xff\xe2\x9c" "b";  // stray byte, then a cut-off ✓
+    const std::string broken =
+        "a\xff\xe2\x9c"
+        "b";  // stray byte, then a cut-off ✓
     EXPECT_EQ(StringExt::Truncate(broken, 2), "a\xff");
     EXPECT_EQ(StringExt::Truncate(broken, 4), "a\xff\xe2\x9c");
     EXPECT_EQ(StringExt::Truncate(broken, 5), broken);

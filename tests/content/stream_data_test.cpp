@@ -136,7 +136,7 @@ TEST_F(StreamDataTest, AnIndexEntryBeyondItsFolderRefusesTheIndex) {
     put(root / "outside.json", levelText("66", "66"));
     const std::string outside = (root / "outside.json").string();
     for (const std::string& entry : {outside, std::string("../../outside.json"),
-                                    std::string("http://127.0.0.1:9/Levels/story/a.json")}) {
+                                     std::string("http://127.0.0.1:9/Levels/story/a.json")}) {
         SCOPED_TRACE(entry);
         content::StreamData::ClearAllCaches();
         // The packaged index: no content at all (it is ours, and broken).
@@ -194,8 +194,9 @@ TEST_F(StreamDataTest, AnAddOnFileThatIsNoPlainFileInItsFolderIsRefused) {
     fs::resize_file(assets() / "Lang/en.json", content::MAX_TRANSLATION_FILE_BYTES + 1);
     platform::LogCapture log;
     EXPECT_NE(rejection(StreamData::GetIndex()), "");
-    EXPECT_TRUE(log.contains(platform::LogLevel::Error,
-                             "addonsIndex.json is larger than 1048576 bytes (the add-ons are left out)"));
+    EXPECT_TRUE(
+        log.contains(platform::LogLevel::Error,
+                     "addonsIndex.json is larger than 1048576 bytes (the add-ons are left out)"));
     EXPECT_TRUE(log.contains(platform::LogLevel::Error, "en.json is larger than 4194304 bytes"));
 }
 

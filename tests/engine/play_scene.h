@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -38,7 +37,8 @@ public:
     // `beforeLoad` runs once the data folder is ready and the level is built, before the
     // scene loads (to edit the level or prepare the stored progress).
     // `tune` may change the scenes' settings before they are registered.
-    explicit PlayScene(const std::vector<std::string>& picture, level::AsciiLevelOptions options = {},
+    explicit PlayScene(const std::vector<std::string>& picture,
+                       level::AsciiLevelOptions options = {},
                        const std::function<void(level::LevelData&)>& beforeLoad = {},
                        const std::function<void(scenes::SceneSettings&)>& tune = {}) {
         // A data folder of its own: stored progress never leaks from one test to another.
@@ -56,8 +56,9 @@ public:
         frame();  // start(): the level is laid and the turn engine started
     }
 
-
-    engine::GameRules& rules() { return *engine.scene().findComponents<engine::GameRules>(true).front(); }
+    engine::GameRules& rules() {
+        return *engine.scene().findComponents<engine::GameRules>(true).front();
+    }
     engine::Move& hero(int p = 0) { return *rules().heroMove[static_cast<size_t>(p)]; }
     platform::Vec3Int heroCell(int p = 0) { return rules().cellOf(hero(p).EndPosition()); }
     platform::Input& input() { return engine.input(); }
@@ -111,7 +112,8 @@ public:
         DataFolder() {
             static int made = 0;
             path = std::filesystem::temp_directory_path() /
-                   ("zelvane-engine-tests-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+                   ("zelvane-engine-tests-" + std::to_string(::getpid()) + "-" +
+                    std::to_string(++made));
             std::filesystem::remove_all(path);
         }
         ~DataFolder() {

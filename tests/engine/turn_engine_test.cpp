@@ -158,7 +158,8 @@ TEST(TurnEngine, FadesInAtLoadAndFadesOutBeforeTheNextLevel) {
 // Without an in-level menu (the play scene's opens on Escape: level_menu_test.cpp).
 TEST(TurnEngine, EscapeLeavesForTheMenuAtOnceWithoutAnInLevelMenu) {
     PlayScene s(CORRIDOR);
-    s.engine.registerScene("LevelSelector", [](platform::Engine& e, platform::Scene&) { e.createObject("menu"); });
+    s.engine.registerScene("LevelSelector",
+                           [](platform::Engine& e, platform::Scene&) { e.createObject("menu"); });
     s.rules().menuOpen = {};
     s.input().keyDown(Key::Escape);
     s.frame();
@@ -292,14 +293,16 @@ TEST(TurnEngine, AfterAWinExactly240TurnsPlayByThemselvesThenOnlyTheChecksRun) {
     int turns = won;
     double last = s.now();
     std::vector<double> gaps;
-    s.until([&] {
-        if (r.turnCount != turns) {
-            turns = r.turnCount;
-            gaps.push_back(s.now() - last);
-            last = s.now();
-        }
-        return r.afterWonCounter == 0;
-    }, 240 * 40);
+    s.until(
+        [&] {
+            if (r.turnCount != turns) {
+                turns = r.turnCount;
+                gaps.push_back(s.now() - last);
+                last = s.now();
+            }
+            return r.afterWonCounter == 0;
+        },
+        240 * 40);
     s.frames(120);
     EXPECT_EQ(r.turnCount, won + 240);
     for (size_t i = 1; i < gaps.size(); ++i) EXPECT_NEAR(gaps[i], 0.45, STEP + 1e-6);
@@ -353,7 +356,8 @@ TEST(Progress, AKeyEarnedInAnEarlierWinIsNotShownAgain) {
     };
     PlayScene s(KEY_ROOM, {}, earned);
     int shownKeys = 0;
-    for (auto* o : s.rules().mapObjects->children()) shownKeys += o->compareTag("Key") && o->activeSelf();
+    for (auto* o : s.rules().mapObjects->children())
+        shownKeys += o->compareTag("Key") && o->activeSelf();
     EXPECT_EQ(shownKeys, 0);
     EXPECT_NE(s.replay("RRR").find("\"keysTaken\": 0"), std::string::npos);
 }

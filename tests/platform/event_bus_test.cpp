@@ -1,9 +1,9 @@
 // The typed event bus.
+#include "platform/event_bus.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "platform/event_bus.h"
 
 namespace zelvane::platform {
 namespace {
@@ -16,7 +16,8 @@ struct Restart {};
 TEST(EventBus, DeliversToListenersOfTheTypeInOrder) {
     EventBus bus;
     std::vector<std::string> seen;
-    auto a = bus.listen<Progress>([&](const Progress& p) { seen.push_back("a" + std::to_string(int(p.progress * 10))); });
+    auto a = bus.listen<Progress>(
+        [&](const Progress& p) { seen.push_back("a" + std::to_string(int(p.progress * 10))); });
     auto b = bus.listen<Progress>([&](const Progress&) { seen.push_back("b"); });
     auto r = bus.listen<Restart>([&](const Restart&) { seen.push_back("r"); });
     bus.trigger(Progress{0.5f});

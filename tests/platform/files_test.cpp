@@ -16,10 +16,11 @@ class FilesTest : public ::testing::Test {
 protected:
     std::string dir;
     void SetUp() override {
-        dir = (std::filesystem::temp_directory_path() /
-               ("zelvane-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                  .string();
+        dir =
+            (std::filesystem::temp_directory_path() /
+             ("zelvane-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                .string();
         std::filesystem::remove_all(dir);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
@@ -124,12 +125,17 @@ TEST(Files, GlobPatterns) {
         const char* name;
         bool match;
     } cases[] = {
-        {"*.json", "level.json", true},   {"*.json", "level.json.tmp", false},
-        {"level_???.json", "level_001.json", true}, {"level_???.json", "level_01.json", false},
-        {"*", "", true},                  {"a*b*c", "aXXbYYc", true},
-        {"a*b*c", "aXXbYY", false},       {"", "x", false},
+        {"*.json", "level.json", true},
+        {"*.json", "level.json.tmp", false},
+        {"level_???.json", "level_001.json", true},
+        {"level_???.json", "level_01.json", false},
+        {"*", "", true},
+        {"a*b*c", "aXXbYYc", true},
+        {"a*b*c", "aXXbYY", false},
+        {"", "x", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(Files::globMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(Files::globMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
 TEST(Files, DataFolderPrefersTheCommandLineThenTheEnvironment) {

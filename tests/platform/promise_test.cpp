@@ -1,11 +1,12 @@
 // The promise facility: settlement, chaining, errors, all and sequence.
+#include "platform/promise.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/log.h"
-#include "platform/promise.h"
 
 namespace zelvane::platform {
 namespace {
@@ -46,7 +47,9 @@ TEST(Promise, RejectionSkipsThenAndReachesCatch) {
     std::string caught;
     bool thenRan = false;
     Promise<int> p;
-    p.then([&](int) { thenRan = true; }).catchError([&](const Error& e) { caught = errorMessage(e); });
+    p.then([&](int) { thenRan = true; }).catchError([&](const Error& e) {
+        caught = errorMessage(e);
+    });
     p.reject("Empty asset x");
     EXPECT_FALSE(thenRan);
     EXPECT_EQ(caught, "Empty asset x");
@@ -63,7 +66,9 @@ TEST(Promise, AThrowingContinuationRejectsTheNextPromise) {
 
 TEST(Promise, CatchResolvesItsPromiseSoTheChainGoesOn) {
     int after = 0;
-    Promise<int>::rejected("bad").catchError([](const Error&) {}).then([&](int v) { after = v + 1; });
+    Promise<int>::rejected("bad").catchError([](const Error&) {}).then([&](int v) {
+        after = v + 1;
+    });
     EXPECT_EQ(after, 1);  // T{} after a handled error
 }
 
@@ -78,7 +83,9 @@ TEST(Promise, UnhandledRejectionIsLoggedOnceWhenTheLastHandleGoes) {
     EXPECT_TRUE(logs.contains(LogLevel::Error, "lost"));
 
     logs.clear();
-    { Promise<int>::rejected("seen").catchError([](const Error&) {}); }
+    {
+        Promise<int>::rejected("seen").catchError([](const Error&) {});
+    }
     EXPECT_EQ(logs.count(LogLevel::Error), 0);
 }
 
@@ -101,7 +108,9 @@ TEST(Promise, AllResolvesInOrderOrRejectsWithTheFirstRejection) {
 
     Promise<void> c, d;
     std::string caught;
-    all(std::vector<Promise<void>>{c, d}).catchError([&](const Error& e) { caught = errorMessage(e); });
+    all(std::vector<Promise<void>>{c, d}).catchError([&](const Error& e) {
+        caught = errorMessage(e);
+    });
     d.reject("first");
     c.resolve();
     EXPECT_EQ(caught, "first");
@@ -115,9 +124,18 @@ TEST(Promise, SequenceRunsStepsOneAfterTheOtherAndStopsAtARejection) {
     std::vector<std::string> trace;
     Promise<void> gate;
     Promise<void> done = sequence({
-        [&] { trace.push_back("a"); return gate; },
-        [&] { trace.push_back("b"); return Promise<void>::rejected("stop"); },
-        [&] { trace.push_back("c"); return Promise<void>::resolved(); },
+        [&] {
+            trace.push_back("a");
+            return gate;
+        },
+        [&] {
+            trace.push_back("b");
+            return Promise<void>::rejected("stop");
+        },
+        [&] {
+            trace.push_back("c");
+            return Promise<void>::resolved();
+        },
     });
     std::string caught;
     done.catchError([&](const Error& e) { caught = errorMessage(e); });

@@ -1,8 +1,9 @@
 // Tilemap cells, colours, colliders and bounds.
+#include "platform/render/tilemap.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/engine.h"
-#include "platform/render/tilemap.h"
 
 namespace zelvane::platform {
 namespace {

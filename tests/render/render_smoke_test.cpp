@@ -44,7 +44,8 @@ protected:
         sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         ASSERT_NE(sdl, nullptr) << SDL_GetError();
         renderer = std::make_unique<SdlRenderer>(
-            sdl, SdlRendererOptions{ZELVANE_FIXTURE_DIR "/sprites", findFont("", false), findFont("", true)});
+            sdl, SdlRendererOptions{ZELVANE_FIXTURE_DIR "/sprites", findFont("", false),
+                                    findFont("", true)});
         engine.setRenderer(renderer.get());
         engine.setScreenSize(W, H);
     }
@@ -61,7 +62,8 @@ protected:
         Uint32 p = 0;
         const SDL_Rect r{x, y, 1, 1};
         SDL_RenderReadPixels(sdl, &r, SDL_PIXELFORMAT_ARGB8888, &p, 4);
-        return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255)};
+        return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255),
+                static_cast<int>(p & 255)};
     }
 };
 
@@ -82,7 +84,8 @@ TEST_F(RenderSmoke, DrawsTheWorldThroughTheCameraAndTheInterfaceOnTop) {
         // A green tile covering world (-2..-1, -1..0): pixels x 0..50, y 50..100.
         auto& mapObject = e.createObject("map");
         auto& map = mapObject.addComponent<Tilemap>();
-        map.setTile({-2, -1, 0}, std::make_shared<TileKind>(TileKind{"floor", {0, 1, 0, 1}, false, Sprite{"square.svg"}}));
+        map.setTile({-2, -1, 0}, std::make_shared<TileKind>(
+                                     TileKind{"floor", {0, 1, 0, 1}, false, Sprite{"square.svg"}}));
 
         // A red sprite centred at (0.5, 0.5): pixels x 100..150, y 0..50, drawn over a blue
         // one of lower order at the same place.
