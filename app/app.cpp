@@ -18,6 +18,7 @@
 #include "engine/level/level_file.h"
 #include "engine/level/palette.h"
 #include "engine/level/tile_check.h"
+#include "engine/state_hash.h"
 #include "online/api/analytics.h"
 #include "online/api/online_settings.h"
 #include "online/service_keys.h"
@@ -213,6 +214,7 @@ struct App::Impl {
     std::optional<platform::ScriptedInput> script;  // --input
     bool replayReported = false;
     int framesAfterReplay = 0;
+    float headlessStep = HEADLESS_STEP;  // engine::FAST_STEP for a replay nobody watches
 
     ~Impl() {
         platform::Preferences::close();  // what was written without a flush
@@ -459,9 +461,9 @@ struct App::Impl {
     bool headlessFrame() {
         engine.input().newFrame();
         if (script) script->apply(static_cast<uint64_t>(frames) + 1, engine.input());
-        if (replay) replay->feed(engine, HEADLESS_STEP);
+        if (replay) replay->feed(engine, headlessStep);
         platform::Http::pump();
-        engine.runFrame(HEADLESS_STEP);
+        engine.runFrame(headlessStep);
         ++frames;
         recordGifFrame();
         if (engine.quitRequested()) return false;
@@ -514,6 +516,9 @@ struct App::Impl {
     void reportReplay() {
         if (replayReported) return;
         replayReported = true;
+        if (options.stateHash)
+            for (const engine::TurnHash& t : replay->stateHashes())
+                std::printf("turn %d %s\n", t.turn, engine::hashText(t.hash).c_str());
         std::printf("%s\n", replay->report(engine).c_str());
         std::fflush(stdout);
         status = replay->exitStatus(engine);
@@ -671,6 +676,11 @@ int App::start(const Options& options) {
         m.replay = std::make_unique<MoveReplay>(
             parseMoves(options.moves.value_or(""), error).value_or(""),
             parseMoves(options.moves2.value_or(""), error).value_or(""));
+        if (options.stateHash) m.replay->recordStateHashes();
+        if (fastReplay(options)) {
+            m.headlessStep = engine::FAST_STEP;
+            m.replay->setStepping(engine::Stepping::Fast);
+        }
     }
     if (const int status = m.loadContent(); status != 0) return status;
     startOnline(m.engine, options);
