@@ -42,6 +42,7 @@ struct Store {
     sqlite3* db = nullptr;
     sqlite3_stmt* select = nullptr;
     int busyTimeoutMs = Preferences::DEFAULT_BUSY_TIMEOUT_MS;
+    bool durable = true;  // commits wait for the disk (synchronous=FULL)
 };
 
 Store& store() {
@@ -60,6 +61,12 @@ bool exec(sqlite3* db, const char* sql) {
     log::error("Preferences: {} ({})", message != nullptr ? message : "error", sql);
     sqlite3_free(message);
     return false;
+}
+
+// A store that is not durable commits without waiting for the disk: what it wrote is lost if
+// the machine (not the process) stops before the system writes it out.
+void applyDurability(Store& s) {
+    if (s.db != nullptr && !s.durable) exec(s.db, "PRAGMA synchronous=OFF");
 }
 
 constexpr fs::perms OWNER_ONLY = fs::perms::owner_read | fs::perms::owner_write;
@@ -231,6 +238,7 @@ void mend(Store& s, std::string file) {
     int code = SQLITE_OK;
     s.db = openDatabase(file, s.busyTimeoutMs, code);
     if (s.db == nullptr) return;
+    applyDurability(s);
     if (!prepareSelect(s)) return;
     s.file = file;
     if (!rows.empty() && !insertRows(s.db, rows))
@@ -249,6 +257,7 @@ void openFile(Store& s, const std::string& file) {
         mend(s, file);
         return;
     }
+    applyDurability(s);
     if (s.db == nullptr || !prepareSelect(s)) return;
     s.file = file;
 }
@@ -445,6 +454,24 @@ void Preferences::setBusyTimeout(int milliseconds) {
     Store& s = store();
     s.busyTimeoutMs = milliseconds;
     if (s.db != nullptr) sqlite3_busy_timeout(s.db, milliseconds);
+}
+
+void Preferences::setDurable(bool durable) {
+    Store& s = store();
+    s.durable = durable;
+    if (s.db != nullptr) exec(s.db, durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
+}
+
+bool Preferences::durable() {
+    Store& s = store();
+    if (s.db == nullptr) return s.durable;
+    sqlite3_stmt* st = nullptr;
+    int level = -1;
+    if (sqlite3_prepare_v2(s.db, "PRAGMA synchronous", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        level = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return level >= 2;  // FULL or EXTRA
 }
 
 bool Preferences::hasKey(std::string_view key) { return lookup(key).has_value(); }
