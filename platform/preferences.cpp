@@ -63,12 +63,6 @@ bool exec(sqlite3* db, const char* sql) {
     return false;
 }
 
-// A store that is not durable commits without waiting for the disk: what it wrote is lost if
-// the machine (not the process) stops before the system writes it out.
-void applyDurability(Store& s) {
-    if (s.db != nullptr && !s.durable) exec(s.db, "PRAGMA synchronous=OFF");
-}
-
 constexpr fs::perms OWNER_ONLY = fs::perms::owner_read | fs::perms::owner_write;
 
 // The database and its journal hold the account's e-mail address: owner only. SQLite gives
@@ -105,7 +99,7 @@ constexpr const char* JOURNAL_MODE = "PRAGMA journal_mode=DELETE";
 
 // Opens one database file and checks it; null when it is not usable, with SQLite's code of
 // the failure in `code` (SQLITE_CORRUPT when it opened but failed its check).
-sqlite3* openDatabase(const std::string& file, int busyTimeoutMs, int& code) {
+sqlite3* openDatabase(const std::string& file, int busyTimeoutMs, bool durable, int& code) {
     restrictToOwner(file);
     sqlite3* db = nullptr;
     code = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -114,12 +108,16 @@ sqlite3* openDatabase(const std::string& file, int busyTimeoutMs, int& code) {
         // A rollback journal rather than WAL: no shared memory file, which the browser's file
         // system lacks, and one database file to carry around.
         code = sqlite3_exec(db, JOURNAL_MODE, nullptr, nullptr, nullptr);
+        // Not durable (a throw-away folder): commits do not wait for the disk, from the first.
+        if (code == SQLITE_OK)
+            code = sqlite3_exec(db, durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF",
+                                nullptr, nullptr, nullptr);
         if (code == SQLITE_OK)
             code = sqlite3_exec(db,
                                 // 16 KiB pages for a new file (an existing one keeps its
                                 // own): a 3 MB record is a chain of 190 pages, not 750, each
                                 // one a write of its own and of the journal.
-                                "PRAGMA page_size=16384; PRAGMA synchronous=FULL;"
+                                "PRAGMA page_size=16384;"
                                 // A large record (100,000 scores: 3 MB, twice) is read back from
                                 // memory after its own write; pages are only held once used.
                                 "PRAGMA cache_size=-32768; PRAGMA mmap_size=67108864;"
@@ -236,9 +234,8 @@ void mend(Store& s, std::string file) {
     log::error("Preferences: {} is damaged; moved to {}; {} values recovered", file, copy,
                rows.size());
     int code = SQLITE_OK;
-    s.db = openDatabase(file, s.busyTimeoutMs, code);
+    s.db = openDatabase(file, s.busyTimeoutMs, s.durable, code);
     if (s.db == nullptr) return;
-    applyDurability(s);
     if (!prepareSelect(s)) return;
     s.file = file;
     if (!rows.empty() && !insertRows(s.db, rows))
@@ -250,14 +247,13 @@ void openFile(Store& s, const std::string& file) {
     s.wanted = file;
     Files::makeDirectories(fs::path(file).parent_path().string());
     int code = SQLITE_OK;
-    s.db = openDatabase(file, s.busyTimeoutMs, code);
+    s.db = openDatabase(file, s.busyTimeoutMs, s.durable, code);
     if (s.db == nullptr && isCorruption(code)) {
         // Unreadable, or readable only in part: keep it aside for inspection and go on with
         // what still reads.
         mend(s, file);
         return;
     }
-    applyDurability(s);
     if (s.db == nullptr || !prepareSelect(s)) return;
     s.file = file;
 }

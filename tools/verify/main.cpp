@@ -60,7 +60,8 @@ Played play(const level::TilePalette& palette, const level::LevelData& level,
     Played out;
     const auto found = engine.scene().findComponents<engine::GameRules>(true);
     const char* names[] = {"won", "lost", "playing"};
-    out.outcome = names[r.exitStatus(engine)];
+    out.outcome = names[static_cast<int>(r.outcome(engine))];
+    if (r.exitStatus(engine) == engine::EXIT_NOT_STORED) out.outcome += ", but not stored";
     if (!found.empty())
         out.turns = found.front()->endTurn >= 0 ? found.front()->endTurn : found.front()->turnCount;
     return out;
@@ -163,9 +164,10 @@ int main(int argc, char** argv) {
         }
         const Played played = replay(assets, palette, level, solution);
         if (played.outcome != "won") {
-            fail(fmt::format("the stored solution {} at turn {}, not won",
-                             played.outcome == "lost" ? "is lost" : "is still playing",
-                             played.turns));
+            const std::string what = played.outcome == "lost"      ? "is lost"
+                                     : played.outcome == "playing" ? "is still playing"
+                                                                   : "is " + played.outcome;
+            fail(fmt::format("the stored solution {} at turn {}, not won", what, played.turns));
         } else if (played.turns != level.bestScore) {
             fail(
                 fmt::format("won in {} turns, but bestScore is {}", played.turns, level.bestScore));
