@@ -4,7 +4,7 @@
 // ways from a fresh data folder. The rules' state hash after every turn's checks, the report
 // line (outcome, turns, cells, keys, echoes, what caught the hero), the exit status and the
 // stored progress must be the same. ZELVANE_FAST_REPLAY_CASES sets the random strings per level
-// (default 4).
+// (default 6, 3 with the sanitizers).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -76,7 +76,11 @@ Played play(const level::LevelData& level, const level::TilePalette& palette, co
 int randomCases() {
     if (const char* env = std::getenv("ZELVANE_FAST_REPLAY_CASES"))
         return std::max(0, std::atoi(env));
-    return 4;
+#ifdef __SANITIZE_ADDRESS__
+    return 3;  // some 200 strings, well under a minute with the sanitizers
+#else
+    return 6;
+#endif
 }
 
 // A few undos among the moves (at the same place in both heroes' strings), one of them right
