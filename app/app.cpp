@@ -105,6 +105,13 @@ EM_JS(void, zelvaneReportPlay,
               Module.onZelvanePlay(UTF8ToString(level), turns, heroX, heroY, !!ready, outcome);
       });
 
+// And the rules' state hash after each run of the end-of-turn checks (engine/state_hash.h), so
+// that a test can compare a level played in the browser with the desktop build's replay.
+EM_JS(void, zelvaneReportChecks, (const char* level, int turn, const char* hash), {
+    if (Module.onZelvaneChecks)
+        Module.onZelvaneChecks(UTF8ToString(level), turn, UTF8ToString(hash));
+});
+
 EM_JS(void, zelvaneReportPress, (int kind, float x, float y), {
     if (Module.onZelvanePress) Module.onZelvanePress(kind ? 'touch' : 'mouse', x, y);
 });
@@ -536,6 +543,12 @@ struct App::Impl {
             auto found = engine.scene().findComponents<engine::GameRules>();
             if (found.empty()) return;
             playing = found.front();
+            engine::GameRules* rules = playing.get();  // the hook lives and dies with it
+            rules->afterChecks = [rules] {
+                zelvaneReportChecks(rules->levelData ? rules->levelData->id.c_str() : "",
+                                    rules->turnCount,
+                                    engine::hashText(engine::stateHash(*rules)).c_str());
+            };
         }
         const engine::GameRules& r = *playing;
         const engine::Move* hero = r.heroMove[0].get();
