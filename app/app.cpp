@@ -18,6 +18,7 @@
 #include "engine/level/level_file.h"
 #include "engine/level/palette.h"
 #include "engine/level/tile_check.h"
+#include "engine/state_hash.h"
 #include "online/api/analytics.h"
 #include "online/api/online_settings.h"
 #include "online/service_keys.h"
@@ -103,6 +104,13 @@ EM_JS(void, zelvaneReportPlay,
           if (Module.onZelvanePlay)
               Module.onZelvanePlay(UTF8ToString(level), turns, heroX, heroY, !!ready, outcome);
       });
+
+// And the rules' state hash after each run of the end-of-turn checks (engine/state_hash.h), so
+// that a test can compare a level played in the browser with the desktop build's replay.
+EM_JS(void, zelvaneReportChecks, (const char* level, int turn, const char* hash), {
+    if (Module.onZelvaneChecks)
+        Module.onZelvaneChecks(UTF8ToString(level), turn, UTF8ToString(hash));
+});
 
 EM_JS(void, zelvaneReportPress, (int kind, float x, float y), {
     if (Module.onZelvanePress) Module.onZelvanePress(kind ? 'touch' : 'mouse', x, y);
@@ -213,6 +221,7 @@ struct App::Impl {
     std::optional<platform::ScriptedInput> script;  // --input
     bool replayReported = false;
     int framesAfterReplay = 0;
+    float headlessStep = HEADLESS_STEP;  // engine::FAST_STEP for a replay nobody watches
 
     ~Impl() {
         platform::Preferences::close();  // what was written without a flush
@@ -459,9 +468,9 @@ struct App::Impl {
     bool headlessFrame() {
         engine.input().newFrame();
         if (script) script->apply(static_cast<uint64_t>(frames) + 1, engine.input());
-        if (replay) replay->feed(engine, HEADLESS_STEP);
+        if (replay) replay->feed(engine, headlessStep);
         platform::Http::pump();
-        engine.runFrame(HEADLESS_STEP);
+        engine.runFrame(headlessStep);
         ++frames;
         recordGifFrame();
         if (engine.quitRequested()) return false;
@@ -514,6 +523,9 @@ struct App::Impl {
     void reportReplay() {
         if (replayReported) return;
         replayReported = true;
+        if (options.stateHash)
+            for (const engine::TurnHash& t : replay->stateHashes())
+                std::printf("turn %d %s\n", t.turn, engine::hashText(t.hash).c_str());
         std::printf("%s\n", replay->report(engine).c_str());
         std::fflush(stdout);
         status = replay->exitStatus(engine);
@@ -531,6 +543,12 @@ struct App::Impl {
             auto found = engine.scene().findComponents<engine::GameRules>();
             if (found.empty()) return;
             playing = found.front();
+            engine::GameRules* rules = playing.get();  // the hook lives and dies with it
+            rules->afterChecks = [rules] {
+                zelvaneReportChecks(rules->levelData ? rules->levelData->id.c_str() : "",
+                                    rules->turnCount,
+                                    engine::hashText(engine::stateHash(*rules)).c_str());
+            };
         }
         const engine::GameRules& r = *playing;
         const engine::Move* hero = r.heroMove[0].get();
@@ -671,6 +689,11 @@ int App::start(const Options& options) {
         m.replay = std::make_unique<MoveReplay>(
             parseMoves(options.moves.value_or(""), error).value_or(""),
             parseMoves(options.moves2.value_or(""), error).value_or(""));
+        if (options.stateHash) m.replay->recordStateHashes();
+        if (fastReplay(options)) {
+            m.headlessStep = engine::FAST_STEP;
+            m.replay->setStepping(engine::Stepping::Fast);
+        }
     }
     if (const int status = m.loadContent(); status != 0) return status;
     startOnline(m.engine, options);

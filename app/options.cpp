@@ -63,6 +63,11 @@ std::string usage() {
            "                      prints the outcome as one line of JSON and exits with 0 (won),\n"
            "                      1 (lost) or 2 (still playing)\n"
            "  --moves2 MOVES      hero two's moves in a two-hero level\n"
+           "  --state-hash        with --moves: before the JSON line, print \"turn N HASH\" after\n"
+           "                      each turn's end-of-turn checks (the rules' state)\n"
+           "  --step STEP         a headless replay's frames: exact (1/60 s) or fast (whole\n"
+           "                      steps of 3/60 s; the default without --screenshot, --gif,\n"
+           "                      --input and --frames, which need exact)\n"
            "  --input SCRIPT      play the timed key, mouse, touch and controller events of a\n"
            "                      script file (docs/input-scripts.md)\n"
            "  --frames N          number of frames a headless run plays (default: a few)\n"
@@ -166,6 +171,15 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--moves2") {
             if (!value(v)) return r;
             o.moves2 = v;
+        } else if (a == "--state-hash") {
+            o.stateHash = true;
+        } else if (a == "--step") {
+            if (!value(v)) return r;
+            if (v != "exact" && v != "fast") {
+                r.error = fmt::format("--step: '{}' is not a step (exact, fast)", v);
+                return r;
+            }
+            o.step = v;
         } else if (a == "--input") {
             if (!value(v)) return r;
             o.input = v;
@@ -206,7 +220,17 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
     if (o.level && o.levelIndex) r.error = "--level and --level-index cannot be used together";
     if (o.gif && !o.headless) r.error = "--gif needs --headless";
+    if (o.stateHash && !o.moves && !o.moves2) r.error = "--state-hash needs --moves";
+    if (o.step && !o.headless) r.error = "--step needs --headless";
+    if (o.step == "fast" && (o.screenshot || o.gif || o.input || o.frames > 0))
+        r.error = "--step fast cannot be used with --screenshot, --gif, --input or --frames";
     return r;
+}
+
+bool fastReplay(const Options& o) {
+    if (!o.headless || (!o.moves && !o.moves2)) return false;
+    if (o.step) return *o.step == "fast";
+    return !o.screenshot && !o.gif && !o.input && o.frames == 0;
 }
 
 }  // namespace zelvane::app

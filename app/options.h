@@ -35,6 +35,10 @@ struct Options {
     std::optional<std::string> moves;   // --moves MOVES: hero one's moves (U R D L W)
     std::optional<std::string> moves2;  // --moves2 MOVES: hero two's moves
     std::optional<std::string> input;   // --input SCRIPT: timed input events to play
+    // --step exact|fast: a headless replay's frames; none: fast for a replay nobody watches
+    // (no --screenshot, --gif, --input or --frames), exact otherwise.
+    std::optional<std::string> step;
+    bool stateHash = false;  // --state-hash: a replay prints the rules' state after each turn
     bool help = false;
     bool version = false;
 };
@@ -56,6 +60,8 @@ struct ParseResult {
 };
 
 ParseResult parseOptions(const std::vector<std::string>& args);
+// Whether a headless replay of these options plays fast frames (engine/move_replay.h).
+bool fastReplay(const Options& options);
 std::string usage();
 
 // A whole decimal number within [min, max] (nothing else in the text); `out` is left alone

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -90,6 +91,62 @@ void replayTurns(benchmark::State& state) {
 }
 BENCHMARK(replayTurns)->Arg(1)->ArgName("null_renderer")->Unit(benchmark::kMillisecond);
 
+[[noreturn]] void fail(const std::string& what);
+
+// A long replay: one hero walks round a ring corridor (two rows of floor joined at both ends,
+// the exit walled off in the middle), one cell a turn, for N turns. The ring is longer than the
+// walk, so no echo ever meets or sees the hero: after N turns there are N / 6 echoes, all
+// walking, and the level is still being played.
+std::vector<std::string> ringPicture(int turns) {
+    const int width = turns / 2 + 8;  // the ring: 2 * (width - 1) + 4 cells, more than turns + 6
+    const std::string wall(static_cast<size_t>(width) + 2, '#');
+    std::string top = wall, middle = wall, bottom = wall;
+    for (int x = 1; x <= width; ++x) top[x] = bottom[x] = '.';
+    top[1] = 'S';
+    middle[1] = middle[static_cast<size_t>(width)] = '.';
+    middle[static_cast<size_t>(width) / 2] = 'E';
+    return {wall, top, middle, bottom, wall};
+}
+
+std::string ringMoves(int turns) {
+    const int width = turns / 2 + 8;
+    const std::string along(static_cast<size_t>(width) - 1, 'R');
+    std::string lap = along + "DD" + std::string(along.size(), 'L') + "UU";
+    return lap.substr(0, static_cast<size_t>(turns));
+}
+
+// Turns a second of a headless replay of N turns (the level's load left out), with the game's
+// 1/60 s frames (exact) or the fast replay's whole steps; aborts unless the replay played its
+// N turns without an end.
+void replayRing(benchmark::State& state) {
+    const int turns = static_cast<int>(state.range(0));
+    const auto stepping = state.range(1) != 0 ? engine::Stepping::Fast : engine::Stepping::Exact;
+    const std::vector<std::string> picture = ringPicture(turns);
+    const std::string moves = ringMoves(turns);
+    long played = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto play = std::make_unique<Play>(picture, level::AsciiLevelOptions{});
+        play->engine.setRenderer(&play->renderer);
+        app::MoveReplay replay(moves, "");
+        state.ResumeTiming();
+        replay.run(play->engine, stepping);
+        state.PauseTiming();
+        const auto* rules = play->engine.scene().findComponents<engine::GameRules>().front();
+        if (rules->turnCount != turns || rules->IsOver())
+            fail(fmt::format("the ring replay stopped at turn {} of {}", rules->turnCount, turns));
+        played += rules->turnCount;
+        play.reset();
+        state.ResumeTiming();
+    }
+    state.counters["turns_per_second"] =
+        benchmark::Counter(static_cast<double>(played), benchmark::Counter::kIsRate);
+}
+BENCHMARK(replayRing)
+    ->ArgsProduct({{12, 240, 1200}, {0, 1}})
+    ->ArgNames({"turns", "fast"})
+    ->Unit(benchmark::kMillisecond);
+
 // The crowd: two heroes walk right along corridors of their own, Doc M walks a third, walls
 // between them. A hero takes a step every turn, so each echo walks a loop length (6 cells)
 // behind the previous one and never meets or sees its hero, and every Doc M instance walks a
@@ -122,8 +179,8 @@ level::AsciiLevelOptions crowdOptions() {
     return o;
 }
 
-[[noreturn]] void fail(const std::string& what) {
-    std::fprintf(stderr, "bench_play: the crowd is not what it should be: %s\n", what.c_str());
+void fail(const std::string& what) {
+    std::fprintf(stderr, "bench_play: the level is not what it should be: %s\n", what.c_str());
     std::abort();
 }
 

@@ -256,7 +256,8 @@ void GameRules::DoChecks(std::optional<platform::Promise<void>>& checks) {
     for (int p = 0; p < playerCount; ++p) TickClonesOrientation(p);
     heroChecks();
     // The position a later undo comes back to (a lost or won turn is never one).
-    if (started && !IsOver()) undo_.record(*this);
+    if (started && !IsOver() && keepUndoHistory) undo_.record(*this);
+    if (afterChecks) afterChecks();
     if (checks && checks->isPending()) checks->resolve();
 }
 

@@ -99,6 +99,12 @@ public:
     // The level to play, given on the command line (the content index provides the levels
     // of the play modes).
     std::optional<level::LevelData> commandLineLevel;
+    // Called at the end of every run of the end-of-turn checks (replays record the rules'
+    // state there); none: nothing.
+    std::function<void()> afterChecks;
+    // Whether each turn's position is kept for an undo; off only for a replay nobody watches
+    // that holds no undo, where keeping them is all cost and no use.
+    bool keepUndoHistory = true;
 
     // --- state ----------------------------------------------------------------------------
     int turnCount = 0;

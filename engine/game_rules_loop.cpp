@@ -430,12 +430,16 @@ void GameRules::checkLoseConditions(Vec3Int C, Vec3Int P, int offset) {
             caught = Rule::Met;
         } else if (P == o && r == C) {
             caught = Rule::Swapped;
-        } else {
+        } else if (C != E0) {
+            // Seen: the hero stands on one of the three cells of the line of sight, and no
+            // cell up to it stops sight. Only a hero on the line needs its cells looked at.
             const Vec3Int d = lookingDirection(*s);
-            for (int k = 0; k < 3 && caught == Rule::None; ++k) {
-                const Vec3Int cell{o.x + k * d.x, o.y + k * d.y, 0};
-                if (!heroCanSeeAt(cell)) break;
-                if (C != E0 && C == cell) caught = Rule::Seen;
+            int at = -1;
+            for (int k = 0; k < 3 && at < 0; ++k)
+                if (C == Vec3Int{o.x + k * d.x, o.y + k * d.y, 0}) at = k;
+            for (int k = 0; k <= at; ++k) {
+                if (!heroCanSeeAt({o.x + k * d.x, o.y + k * d.y, 0})) break;
+                if (k == at) caught = Rule::Seen;
             }
         }
         if (caught != Rule::None) {

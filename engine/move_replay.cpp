@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/game_rules.h"
+#include "engine/state_hash.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/render/tilemap.h"
@@ -88,8 +89,26 @@ void MoveReplay::feed(platform::Engine& e, float step) {
     if (done_) return;
     GameRules* rules = this->rules(e);
     if (rules == nullptr || !rules->Started()) {
-        if (++waitingFrames_ > START_FRAMES) done_ = neverStarted_ = true;
+        if (++waitingFrames_ > START_FRAMES) {
+            neverStarted_ = true;
+            finish();
+        }
         return;
+    }
+    if (!configured_) {
+        configured_ = true;
+        const bool undos =
+            moves_[0].find('Z') != std::string::npos || moves_[1].find('Z') != std::string::npos;
+        if (stepping_ == Stepping::Fast && !undos) rules->keepUndoHistory = false;
+    }
+    if (hashes_ && !hooked_) {
+        hooked_ = true;
+        // Called by the rules themselves, so the pointer is alive; the list outlives either.
+        std::weak_ptr<HashLog> log = hashes_;
+        rules->afterChecks = [log, rules] {
+            if (auto l = log.lock(); l && !l->closed)
+                l->list.push_back({rules->turnCount, stateHash(*rules)});
+        };
     }
     platform::Input& in = e.input();
     const size_t total = std::max(moves_[0].size(), moves_[1].size());
@@ -130,7 +149,7 @@ void MoveReplay::feed(platform::Engine& e, float step) {
     // A Z after a loss takes the losing turn back; otherwise the end of the level ends the replay.
     const bool undoNext = !holding_ && next_ < total && isUndo(next_);
     if (rules->IsOver() && !(rules->IsLost() && undoNext)) {
-        done_ = true;
+        finish();
         return;
     }
     if (undoNext) {
@@ -149,7 +168,7 @@ void MoveReplay::feed(platform::Engine& e, float step) {
                     k = -1;
                 }
             holding_ = false;
-            if (heldFrames_ > STALL_FRAMES) done_ = true;
+            if (heldFrames_ > STALL_FRAMES) finish();
             ++next_;
             nextPressAt_ = e.clock().now() + pause_;
         }
@@ -157,7 +176,7 @@ void MoveReplay::feed(platform::Engine& e, float step) {
     }
     if (next_ >= total) {
         // After the last move: until that turn's checks have run.
-        if (rules->nextTurnTime == GameRules::NO_TURN) done_ = true;
+        if (rules->nextTurnTime == GameRules::NO_TURN) finish();
         return;
     }
     const double nextNow = e.clock().now() + step;
@@ -177,6 +196,23 @@ void MoveReplay::feed(platform::Engine& e, float step) {
     holding_ = true;
     heldFrames_ = 0;
     turnAtPress_ = rules->turnCount;
+}
+
+void MoveReplay::finish() {
+    done_ = true;
+    if (hashes_) hashes_->closed = true;  // what the rules do afterwards is not the replay's
+}
+
+int MoveReplay::run(platform::Engine& e, Stepping stepping, int frameLimit) {
+    const float step = stepOf(stepping);
+    setStepping(stepping);
+    int frames = 0;
+    for (; frames < frameLimit && !done_; ++frames) {
+        e.input().newFrame();
+        feed(e, step);
+        e.runFrame(step);
+    }
+    return frames;
 }
 
 MoveReplay::Outcome MoveReplay::outcome(platform::Engine& e) const {

@@ -12,9 +12,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/input.h"
 #include "platform/object.h"
@@ -42,6 +45,23 @@ platform::Key keyFor(char move, int hero, int heroes);
 // Whether a hero takes a move pressed at time `now`: not frozen, its last turn over.
 bool readyForInput(const Move& m, double now);
 
+// How a replay advances time. Exact: the game's own frames of 1/60 s, as a player's screen
+// shows them. Fast: frames of FAST_STEP, for runs nobody watches (no picture, no input script):
+// every turn of one or two heroes lasts a whole number of them, and each rule's moment in a
+// turn (pickups at half the move, the doors' delays, the checks at its end) falls in the same
+// part of the turn as with exact frames, so the rules decide the same.
+enum class Stepping { Exact, Fast };
+inline constexpr float EXACT_STEP = 1.0f / 60.0f;
+inline constexpr float FAST_STEP = 3.0f / 60.0f;
+inline float stepOf(Stepping s) { return s == Stepping::Fast ? FAST_STEP : EXACT_STEP; }
+
+// The rules' state hash (engine/state_hash.h) after one run of the end-of-turn checks.
+struct TurnHash {
+    int turn = 0;
+    std::uint64_t hash = 0;
+    friend bool operator==(const TurnHash&, const TurnHash&) = default;
+};
+
 class MoveReplay {
 public:
     enum class Outcome { Won, Lost, Playing };
@@ -51,11 +71,24 @@ public:
     MoveReplay(std::string moves1, std::string moves2, double pause = 0)
         : moves_{std::move(moves1), std::move(moves2)}, pause_(pause) {}
 
+    // The frames it is played with (Exact unless said): a fast replay without a Z keeps no
+    // position for an undo.
+    void setStepping(Stepping s) { stepping_ = s; }
     // Presses and releases keys for this frame; call after Input::newFrame, before the frame
     // runs, with the frame's time step.
     void feed(platform::Engine& engine, float step);
     // True once the replay has nothing more to do.
     bool done() const { return done_; }
+    // Plays frames of `stepping` until done() or `frameLimit` frames: each one Input::newFrame,
+    // feed, Engine::runFrame. Answers the frames played.
+    int run(platform::Engine& engine, Stepping stepping, int frameLimit = 1000000);
+
+    // From the level's start: the rules' state hash after every run of the end-of-turn checks
+    // until the replay is done (after an undo the turns taken back come again).
+    void recordStateHashes() { hashes_ = std::make_shared<HashLog>(); }
+    std::vector<TurnHash> stateHashes() const {
+        return hashes_ ? hashes_->list : std::vector<TurnHash>{};
+    }
 
     Outcome outcome(platform::Engine& engine) const;
     // {"outcome": ..., "turns": n, "heroes": [[x, y], ...], "keysTaken": n,
@@ -71,6 +104,15 @@ private:
     GameRules* rules(platform::Engine& engine) const;
 
     mutable platform::Ref<GameRules> rules_;  // found once, in the play scene
+    struct HashLog {
+        std::vector<TurnHash> list;
+        bool closed = false;  // the replay is done
+    };
+    void finish();
+    std::shared_ptr<HashLog> hashes_;  // shared with the rules' hook
+    bool hooked_ = false;
+    bool configured_ = false;  // the rules were told how the replay is played
+    Stepping stepping_ = Stepping::Exact;
     std::array<std::string, 2> moves_;
     size_t next_ = 0;  // index of the next move (both heroes step together)
     bool holding_ = false;

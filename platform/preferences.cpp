@@ -42,6 +42,7 @@ struct Store {
     sqlite3* db = nullptr;
     sqlite3_stmt* select = nullptr;
     int busyTimeoutMs = Preferences::DEFAULT_BUSY_TIMEOUT_MS;
+    bool durable = true;  // commits wait for the disk (synchronous=FULL)
 };
 
 Store& store() {
@@ -98,7 +99,7 @@ constexpr const char* JOURNAL_MODE = "PRAGMA journal_mode=DELETE";
 
 // Opens one database file and checks it; null when it is not usable, with SQLite's code of
 // the failure in `code` (SQLITE_CORRUPT when it opened but failed its check).
-sqlite3* openDatabase(const std::string& file, int busyTimeoutMs, int& code) {
+sqlite3* openDatabase(const std::string& file, int busyTimeoutMs, bool durable, int& code) {
     restrictToOwner(file);
     sqlite3* db = nullptr;
     code = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -107,12 +108,16 @@ sqlite3* openDatabase(const std::string& file, int busyTimeoutMs, int& code) {
         // A rollback journal rather than WAL: no shared memory file, which the browser's file
         // system lacks, and one database file to carry around.
         code = sqlite3_exec(db, JOURNAL_MODE, nullptr, nullptr, nullptr);
+        // Not durable (a throw-away folder): commits do not wait for the disk, from the first.
+        if (code == SQLITE_OK)
+            code = sqlite3_exec(db, durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF",
+                                nullptr, nullptr, nullptr);
         if (code == SQLITE_OK)
             code = sqlite3_exec(db,
                                 // 16 KiB pages for a new file (an existing one keeps its
                                 // own): a 3 MB record is a chain of 190 pages, not 750, each
                                 // one a write of its own and of the journal.
-                                "PRAGMA page_size=16384; PRAGMA synchronous=FULL;"
+                                "PRAGMA page_size=16384;"
                                 // A large record (100,000 scores: 3 MB, twice) is read back from
                                 // memory after its own write; pages are only held once used.
                                 "PRAGMA cache_size=-32768; PRAGMA mmap_size=67108864;"
@@ -229,7 +234,7 @@ void mend(Store& s, std::string file) {
     log::error("Preferences: {} is damaged; moved to {}; {} values recovered", file, copy,
                rows.size());
     int code = SQLITE_OK;
-    s.db = openDatabase(file, s.busyTimeoutMs, code);
+    s.db = openDatabase(file, s.busyTimeoutMs, s.durable, code);
     if (s.db == nullptr) return;
     if (!prepareSelect(s)) return;
     s.file = file;
@@ -242,7 +247,7 @@ void openFile(Store& s, const std::string& file) {
     s.wanted = file;
     Files::makeDirectories(fs::path(file).parent_path().string());
     int code = SQLITE_OK;
-    s.db = openDatabase(file, s.busyTimeoutMs, code);
+    s.db = openDatabase(file, s.busyTimeoutMs, s.durable, code);
     if (s.db == nullptr && isCorruption(code)) {
         // Unreadable, or readable only in part: keep it aside for inspection and go on with
         // what still reads.
@@ -445,6 +450,24 @@ void Preferences::setBusyTimeout(int milliseconds) {
     Store& s = store();
     s.busyTimeoutMs = milliseconds;
     if (s.db != nullptr) sqlite3_busy_timeout(s.db, milliseconds);
+}
+
+void Preferences::setDurable(bool durable) {
+    Store& s = store();
+    s.durable = durable;
+    if (s.db != nullptr) exec(s.db, durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
+}
+
+bool Preferences::durable() {
+    Store& s = store();
+    if (s.db == nullptr) return s.durable;
+    sqlite3_stmt* st = nullptr;
+    int level = -1;
+    if (sqlite3_prepare_v2(s.db, "PRAGMA synchronous", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        level = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return level >= 2;  // FULL or EXTRA
 }
 
 bool Preferences::hasKey(std::string_view key) { return lookup(key).has_value(); }

@@ -47,6 +47,14 @@ public:
     // to the store open now and to those opened later.
     static void setBusyTimeout(int milliseconds);
 
+    // Durable (the default, and always so for the player): a flush returns once the disk holds
+    // it. Not durable: a flush returns once the system has the data, which a crash of the
+    // process does not lose but a power cut may; only for data folders that are thrown away
+    // (the level tools, tests). Applies to the store open now and to those opened later.
+    static void setDurable(bool durable);
+    // Whether flushes of the store open now (or of the next one) wait for the disk.
+    static bool durable();
+
     static bool hasKey(std::string_view key);
     // Reads that tell a failure from an absent value: they throw PreferencesReadError when
     // the store could not be read. A value of another type counts as absent.

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,6 +69,16 @@ TEST(ExitStatus, EachOutcomeOfAHeadlessReplayHasItsStatus) {
          2,
          R"("outcome": "playing")"},
         {"usage", {"--headless", "--moves", "RX"}, 64, "'X' is not a move"},
+        {"usage: a step that is none",
+         {"--headless", "--level", debut, "--moves", "R", "--step", "slow"},
+         64,
+         "--step: 'slow' is not a step"},
+        {"usage: fast frames for a picture",
+         {"--headless", "--level", debut, "--moves", "R", "--step", "fast", "--screenshot",
+          "out.png"},
+         64,
+         "--step fast cannot be used with --screenshot"},
+        {"usage: hashes without a replay", {"--headless", "--state-hash"}, 64, "needs --moves"},
         {"unusable level file",
          {"--headless", "--level", ZELVANE_FIXTURE_DIR "/levels/broken_tile_entry.json", "--moves",
           "R"},
@@ -106,6 +117,36 @@ TEST(ExitStatus, EachOutcomeOfAHeadlessReplayHasItsStatus) {
         EXPECT_EQ(r.status, c.status) << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     }
+    fs::remove_all(root);
+}
+
+// --state-hash: a line "turn N HASH" after each turn's checks, before the outcome line; the
+// same with either step, as the fast replay decides every turn as the exact frames do.
+TEST(ExitStatus, TheStateHashesComeOneLineATurnTheSameWithEitherStep) {
+    const fs::path root = fs::temp_directory_path() / ("zelvane-hash-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    std::string outputs[2];
+    int n = 0;
+    for (const char* step : {"exact", "fast"}) {
+        const fs::path data = root / step;
+        fs::create_directories(data);
+        const Finished r = run({"--headless", "--level", "Levels/story/debut.json", "--moves",
+                                "DDDRRURRRRDR", "--state-hash", "--step", step},
+                               data, "offscreen");
+        EXPECT_EQ(r.status, 0) << r.output;
+        outputs[n++] = r.output;
+    }
+    EXPECT_EQ(outputs[1], outputs[0]);
+    std::istringstream lines(outputs[0]);
+    std::string line;
+    for (int turn = 1; turn <= 12; ++turn) {
+        ASSERT_TRUE(std::getline(lines, line));
+        EXPECT_TRUE(
+            std::regex_match(line, std::regex("turn " + std::to_string(turn) + " [0-9a-f]{16}")))
+            << line;
+    }
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line.rfind(R"({"outcome": "won", "turns": 12)", 0), 0u) << line;
     fs::remove_all(root);
 }
 

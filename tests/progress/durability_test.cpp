@@ -83,5 +83,31 @@ TEST(Durability, AKilledWriterLeavesTheLastFlushedRoundOrALaterWholeOne) {
     fs::remove_all(dir);
 }
 
+// Flushes wait for the disk unless a tool with a throw-away data folder asks otherwise, and
+// the choice holds for the stores opened after it until it is taken back.
+TEST(Durability, TheStoreIsDurableUnlessAToolTurnsItOff) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("zelvane-durable-mode-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Preferences::close();
+    Preferences::open((dir / "a.sqlite").string());
+    EXPECT_TRUE(Preferences::durable());
+    Preferences::setDurable(false);
+    EXPECT_FALSE(Preferences::durable());
+    Preferences::open((dir / "b.sqlite").string());
+    EXPECT_FALSE(Preferences::durable());
+    Preferences::setInt("n", 1);
+    EXPECT_TRUE(Preferences::flush());
+    Preferences::setDurable(true);
+    EXPECT_TRUE(Preferences::durable());
+    Preferences::open((dir / "a.sqlite").string());
+    EXPECT_TRUE(Preferences::durable());
+    Preferences::open((dir / "b.sqlite").string());
+    EXPECT_EQ(Preferences::getInt("n", 0), 1);
+    Preferences::close();
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace zelvane::platform

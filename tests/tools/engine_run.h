@@ -48,6 +48,7 @@ public:
     EngineRun(const level::LevelData& level, const level::TilePalette& palette) {
         // Progress of a run of its own: a key earned by an earlier win would be hidden.
         platform::Files::configure(ZELVANE_ASSET_DIR, data_.path.string());
+        platform::Preferences::setDurable(false);  // the folder is thrown away after the run
         progress::GameData::restartCount = 0;
         progress::GameData::currentLevel = -1;  // the level given here, not one of a mode
         settings_.palette = palette;

@@ -2,9 +2,13 @@
 // headless Chromium as a phone (390x844 CSS pixels, devicePixelRatio 3, touch). The game must
 // draw a level at full device resolution, follow a turn to landscape, place touches and clicks
 // where they are made, keep progress, secrets and a level drawn in the editor across a reload,
-// and log no error.
+// decide every turn of a level as the desktop build does (the rules' state hashes), and log no
+// error.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
@@ -16,6 +20,23 @@ import {
 const here = path.dirname(fileURLToPath(import.meta.url));
 const siteFolder = path.resolve(process.env.ZELVANE_SITE ?? path.join(here, '../../build/web/site'));
 const levelId = (file) => 'levels.story.' + path.basename(file, '.json');
+
+// The desktop build's `zelvane --headless --state-hash` lines for a packaged level and moves
+// ($ZELVANE_BIN, or the game of the dev, release or asan build).
+const nativeGame = path.resolve(process.env.ZELVANE_BIN ?? (
+  ['dev', 'release', 'asan'].map((p) => path.join(here, `../../build/${p}/bin/zelvane`))
+    .find((p) => existsSync(p)) ?? path.join(here, '../../build/dev/bin/zelvane')));
+function nativeStateHashes(level, moves) {
+  const data = mkdtempSync(path.join(tmpdir(), 'zelvane-web-hashes-'));
+  try {
+    const run = spawnSync(nativeGame, ['--headless', '--level', level, '--moves', moves,
+      '--state-hash'], { env: { ...process.env, ZELVANE_DATA_DIR: data }, encoding: 'utf8' });
+    assert.equal(run.status, 0, `${nativeGame}: ${run.stderr}`);
+    return run.stdout.split('\n').filter((l) => l.startsWith('turn '));
+  } finally {
+    rmSync(data, { recursive: true, force: true });
+  }
+}
 
 // The story's levels in order, as packaged in the site under test (not the source tree, which
 // may have changed since the build).
@@ -231,6 +252,12 @@ test('a won level is still won after a reload', async () => {
   const played = await play(page, moves);
   await page.waitForFunction(() => window.zelvane.outcome === 1, null, { timeout: 30000 });
   assert.equal(played.turns, moves.length);
+  // Turn for turn the same rules' state as the desktop build's replay of the same moves.
+  const checks = (await page.evaluate(() => window.zelvane.checks ?? []))
+    .filter((c) => c.level === levelId(storyLevels[0])).slice(0, moves.length)
+    .map((c) => `turn ${c.turn} ${c.hash}`);
+  assert.equal(checks.length, moves.length);
+  assert.deepEqual(checks, nativeStateHashes(storyLevels[0], moves));
   await waitUntilSaved(page);
   await page.reload();
   await waitForFrames(page, 2);

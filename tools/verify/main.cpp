@@ -36,7 +36,6 @@ using namespace zelvane;
 namespace fs = std::filesystem;
 
 constexpr int EXIT_USAGE = 64, EXIT_NOINPUT = 66;
-constexpr float STEP = 1.0f / 60.0f;
 constexpr int FRAME_LIMIT = 600000;  // far beyond any solution: a replay that never ends
 
 struct Played {
@@ -55,15 +54,14 @@ Played play(const level::TilePalette& palette, const level::LevelData& level,
     engine.setScreenSize(450, 800);
     engine.loadSceneNow(scenes::PLAY_SCENE);
     app::MoveReplay r(s.moves, s.moves2);
-    for (int i = 0; i < FRAME_LIMIT && !r.done(); ++i) {
-        engine.input().newFrame();
-        r.feed(engine, STEP);
-        engine.runFrame(STEP);
-    }
+    // Nobody watches: whole steps of the fast replay, which decide every turn as the 60 Hz
+    // frames of `zelvane --headless --moves` do (tests/tools/fast_replay_test.cpp).
+    r.run(engine, engine::Stepping::Fast, FRAME_LIMIT);
     Played out;
     const auto found = engine.scene().findComponents<engine::GameRules>(true);
     const char* names[] = {"won", "lost", "playing"};
-    out.outcome = names[r.exitStatus(engine)];
+    out.outcome = names[static_cast<int>(r.outcome(engine))];
+    if (r.exitStatus(engine) == engine::EXIT_NOT_STORED) out.outcome += ", but not stored";
     if (!found.empty())
         out.turns = found.front()->endTurn >= 0 ? found.front()->endTurn : found.front()->turnCount;
     return out;
@@ -110,6 +108,8 @@ int main(int argc, char** argv) {
     }
     platform::log::setConsoleLevel(
         platform::LogLevel::Error);  // the game's own notes are not the report
+    // Each replay's data folder is thrown away after it: no need to wait for the disk.
+    platform::Preferences::setDurable(false);
 
     const std::string paletteFile = assets + "/palette.json";
     level::TilePalette palette;
@@ -164,9 +164,10 @@ int main(int argc, char** argv) {
         }
         const Played played = replay(assets, palette, level, solution);
         if (played.outcome != "won") {
-            fail(fmt::format("the stored solution {} at turn {}, not won",
-                             played.outcome == "lost" ? "is lost" : "is still playing",
-                             played.turns));
+            const std::string what = played.outcome == "lost"      ? "is lost"
+                                     : played.outcome == "playing" ? "is still playing"
+                                                                   : "is " + played.outcome;
+            fail(fmt::format("the stored solution {} at turn {}, not won", what, played.turns));
         } else if (played.turns != level.bestScore) {
             fail(
                 fmt::format("won in {} turns, but bestScore is {}", played.turns, level.bestScore));
