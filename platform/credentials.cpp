@@ -17,13 +17,11 @@
 #include <system_error>
 #include <vector>
 
-#ifdef ZELVANE_HAVE_LIBSECRET
-#include <libsecret/secret.h>
-#endif
-
+#include "platform/backend_loader.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
+#include "platform/secret_store.h"
 
 namespace fs = std::filesystem;
 
@@ -126,27 +124,11 @@ std::optional<DeviceKey> readKeyFile(const std::string& file) {
     return key;
 }
 
-#ifdef ZELVANE_HAVE_LIBSECRET
-// The desktop session's Secret Service (GNOME Keyring, KWallet): the device key of each data
-// folder is an item of the default collection, kept encrypted by the session's keyring and
-// away from the data folder. Asked only when a session bus is there (never in headless runs
-// or tests, which unset DBUS_SESSION_BUS_ADDRESS).
-const SecretSchema* keySchema() {
-    static const SecretSchema schema = {
-        "org.zelvane.DeviceKey",
-        SECRET_SCHEMA_NONE,
-        {{"folder", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr};
-    return &schema;
-}
-
+#ifndef __EMSCRIPTEN__
+// The desktop session's Secret Service (platform/secret_store.h): the device key of each data
+// folder is kept there, encrypted by the session's keyring and away from the data folder.
+// Asked only when a session bus is there (never in headless runs or tests, which unset
+// DBUS_SESSION_BUS_ADDRESS), and only when its backend can be opened.
 bool sessionHasSecretService() {
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     return bus != nullptr && bus[0] != '\0';
@@ -170,20 +152,17 @@ std::string toHex(const DeviceKey& key) {
 
 // Looks the key up: the key, nothing when the service has none (`reachable` stays true), or
 // nothing with `reachable` false when the service cannot be asked.
-std::optional<DeviceKey> lookupSecret(const std::string& folder, bool& reachable) {
-    GError* error = nullptr;
-    gchar* text = secret_password_lookup_sync(keySchema(), nullptr, &error, "folder",
-                                              folder.c_str(), nullptr);
-    reachable = error == nullptr;
-    if (error != nullptr) {
-        log::info("Credentials: no Secret Service ({}); the device key is kept in a file",
-                  error->message);
-        g_error_free(error);
+std::optional<DeviceKey> lookupSecret(SecretStore& service, const std::string& folder,
+                                      bool& reachable) {
+    std::string error;
+    std::optional<std::string> text = service.lookup(folder, reachable, error);
+    if (!reachable) {
+        log::info("Credentials: no Secret Service ({}); the device key is kept in a file", error);
         return std::nullopt;
     }
-    if (text == nullptr) return std::nullopt;
+    if (!text) return std::nullopt;
     std::optional<DeviceKey> key;
-    const std::string_view hex(text);
+    const std::string_view hex(*text);
     if (hex.size() == 2 * KEY_SIZE) {
         DeviceKey k{};
         bool ok = true;
@@ -198,39 +177,38 @@ std::optional<DeviceKey> lookupSecret(const std::string& folder, bool& reachable
         }
         if (ok) key = k;
     }
-    secret_password_free(text);
+    OPENSSL_cleanse(text->data(), text->size());
     if (!key) log::warning("Credentials: the Secret Service's device key is not one; ignored");
     return key;
 }
 
-bool storeSecret(const std::string& folder, const DeviceKey& key) {
-    GError* error = nullptr;
+bool storeSecret(SecretStore& service, const std::string& folder, const DeviceKey& key) {
     std::string hex = toHex(key);
-    const gboolean ok =
-        secret_password_store_sync(keySchema(), SECRET_COLLECTION_DEFAULT, "Zelvane device key",
-                                   hex.c_str(), nullptr, &error, "folder", folder.c_str(), nullptr);
+    std::string error;
+    const bool ok = service.store(folder, hex, error);
     OPENSSL_cleanse(hex.data(), hex.size());
-    if (error != nullptr) {
-        log::warning("Credentials: the Secret Service cannot keep the device key ({})",
-                     error->message);
-        g_error_free(error);
-        return false;
-    }
-    return ok != FALSE;
+    if (!ok) log::warning("Credentials: the Secret Service cannot keep the device key ({})", error);
+    return ok;
 }
 
 // The key from the Secret Service: found there, or moved there from the key file (which then
 // goes), or created there. Nothing when the service cannot be used: the file is the fallback.
 std::optional<DeviceKey> keyFromSecretService(const std::string& root, const std::string& file) {
     if (!sessionHasSecretService()) return std::nullopt;
+    std::string error;
+    SecretStore* service = backend<SecretStore>(SECRET_BACKEND, error);
+    if (service == nullptr) {
+        log::info("Credentials: no Secret Service ({}); the device key is kept in a file", error);
+        return std::nullopt;
+    }
     const std::string folder = folderId(root);
     bool reachable = false;
-    if (auto key = lookupSecret(folder, reachable)) return key;
+    if (auto key = lookupSecret(*service, folder, reachable)) return key;
     if (!reachable) return std::nullopt;
     std::optional<DeviceKey> key = readKeyFile(file);
     const bool fromFile = key.has_value();
     if (!key) key = randomKey();
-    if (!key || !storeSecret(folder, *key)) return fromFile ? key : std::nullopt;
+    if (!key || !storeSecret(*service, folder, *key)) return fromFile ? key : std::nullopt;
     if (fromFile) {
         std::error_code ec;
         fs::remove(file, ec);
@@ -253,7 +231,7 @@ const DeviceKey* deviceKey() {
     c.key.reset();
     c.inSecretService = false;
     c.root = Files::dataRoot();
-#ifdef ZELVANE_HAVE_LIBSECRET
+#ifndef __EMSCRIPTEN__
     if (auto key = keyFromSecretService(c.root, file)) {
         c.key = key;
         c.inSecretService = !fs::exists(file, ec);
