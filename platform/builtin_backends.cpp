@@ -3,6 +3,7 @@
 #include "platform/backend_loader.h"
 
 extern "C" void* zelvane_sdl_backend();
+extern "C" void* zelvane_crypto_backend();
 #ifndef __EMSCRIPTEN__
 extern "C" void* zelvane_curl_backend();
 #endif
@@ -15,6 +16,7 @@ namespace {
 const bool registered = [] {
     using zelvane::platform::registerBackend;
     registerBackend("sdl", zelvane_sdl_backend);
+    registerBackend("crypto", zelvane_crypto_backend);
 #ifndef __EMSCRIPTEN__
     registerBackend("curl", zelvane_curl_backend);
 #endif

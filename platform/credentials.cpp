@@ -1,12 +1,9 @@
-// Credential storage: AES-256-GCM through OpenSSL's EVP interface. A stored value is the text
-// "v1:" followed by the base64 of nonce (12 bytes), ciphertext and tag (16 bytes); the key
+// Credential storage: AES-256-GCM (OpenSSL's, through platform/crypto_backend.h). A stored value is
+// the text "v1:" followed by the base64 of nonce (12 bytes), ciphertext and tag (16 bytes); the key
 // name is the additional authenticated data, so a value moved to another key does not read.
 #include "platform/credentials.h"
 
 #include <fcntl.h>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +15,8 @@
 #include <vector>
 
 #include "platform/backend_loader.h"
+#include "platform/crypto.h"
+#include "platform/crypto_backend.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
@@ -53,8 +52,11 @@ constexpr fs::perms OWNER_ONLY = fs::perms::owner_read | fs::perms::owner_write;
 
 std::optional<DeviceKey> randomKey() {
     DeviceKey key{};
-    if (RAND_bytes(key.data(), static_cast<int>(key.size())) == 1) return key;
-    log::error("Credentials: no random bytes for a device key");
+    std::string error;
+    CryptoBackend* openssl = crypto::openBackend(error);
+    if (openssl != nullptr && openssl->randomBytes(key.data(), key.size())) return key;
+    log::error("Credentials: no random bytes for a device key{}",
+               error.empty() ? "" : " (" + error + ")");
     return std::nullopt;
 }
 
@@ -101,7 +103,7 @@ std::optional<DeviceKey> createKeyFile(const std::string& file) {
     if (!key) return std::nullopt;
     if (writeKeyFile(file, *key)) return key;
     log::error("Credentials: cannot write the device key {}", file);
-    OPENSSL_cleanse(key->data(), key->size());
+    crypto::cleanse(key->data(), key->size());
     return std::nullopt;
 }
 
@@ -177,7 +179,7 @@ std::optional<DeviceKey> lookupSecret(SecretStore& service, const std::string& f
         }
         if (ok) key = k;
     }
-    OPENSSL_cleanse(text->data(), text->size());
+    crypto::cleanse(text->data(), text->size());
     if (!key) log::warning("Credentials: the Secret Service's device key is not one; ignored");
     return key;
 }
@@ -186,7 +188,7 @@ bool storeSecret(SecretStore& service, const std::string& folder, const DeviceKe
     std::string hex = toHex(key);
     std::string error;
     const bool ok = service.store(folder, hex, error);
-    OPENSSL_cleanse(hex.data(), hex.size());
+    crypto::cleanse(hex.data(), hex.size());
     if (!ok) log::warning("Credentials: the Secret Service cannot keep the device key ({})", error);
     return ok;
 }
@@ -227,7 +229,7 @@ const DeviceKey* deviceKey() {
     const std::string file = Files::join(Files::dataRoot(), Credentials::KEY_FILE);
     if (c.key && c.root == Files::dataRoot() && (c.inSecretService || fs::exists(file, ec)))
         return &*c.key;
-    if (c.key) OPENSSL_cleanse(c.key->data(), c.key->size());
+    if (c.key) crypto::cleanse(c.key->data(), c.key->size());
     c.key.reset();
     c.inSecretService = false;
     c.root = Files::dataRoot();
@@ -243,22 +245,17 @@ const DeviceKey* deviceKey() {
     return c.key ? &*c.key : nullptr;
 }
 
-std::string base64(const std::vector<unsigned char>& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
-                                  static_cast<int>(bytes.size()));
-    out.resize(static_cast<size_t>(n));
-    return out;
+std::string base64(CryptoBackend& openssl, const std::vector<unsigned char>& bytes) {
+    return openssl.base64(bytes.data(), bytes.size());
 }
 
-std::optional<std::vector<unsigned char>> unbase64(std::string_view text) {
+std::optional<std::vector<unsigned char>> unbase64(CryptoBackend& openssl, std::string_view text) {
     if (text.empty() || text.size() % 4 != 0) return std::nullopt;
     std::vector<unsigned char> out(text.size() / 4 * 3);
-    const int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                                  static_cast<int>(text.size()));
+    const int n = openssl.unbase64(text, out.data());
     if (n < 0) return std::nullopt;
     size_t size = static_cast<size_t>(n);
-    // EVP_DecodeBlock counts the padding as zero bytes.
+    // The decoder counts the padding as zero bytes.
     for (size_t i = text.size(); i > 0 && text[i - 1] == '='; --i) --size;
     out.resize(size);
     return out;
@@ -266,52 +263,39 @@ std::optional<std::vector<unsigned char>> unbase64(std::string_view text) {
 
 std::string aad(std::string_view key) { return "zelvane:" + std::string(key); }
 
+// The backend, or null (logged once a run) when there is no cryptography.
+CryptoBackend* openssl() {
+    std::string error;
+    CryptoBackend* b = crypto::openBackend(error);
+    static bool told = false;
+    if (b == nullptr && !told) {
+        told = true;
+        log::error("Credentials: {}", error);
+    }
+    return b;
+}
+
 std::optional<std::string> seal(const DeviceKey& dk, std::string_view key, std::string_view value) {
+    CryptoBackend* c = openssl();
+    if (c == nullptr) return std::nullopt;
     std::vector<unsigned char> out(NONCE_SIZE + value.size() + TAG_SIZE);
-    if (RAND_bytes(out.data(), static_cast<int>(NONCE_SIZE)) != 1) return std::nullopt;
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    const std::string ad = aad(key);
-    int len = 0;
-    bool ok =
-        ctx != nullptr &&
-        EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, dk.data(), out.data()) == 1 &&
-        EVP_EncryptUpdate(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(ad.data()),
-                          static_cast<int>(ad.size())) == 1 &&
-        EVP_EncryptUpdate(ctx, out.data() + NONCE_SIZE, &len,
-                          reinterpret_cast<const unsigned char*>(value.data()),
-                          static_cast<int>(value.size())) == 1 &&
-        EVP_EncryptFinal_ex(ctx, out.data() + NONCE_SIZE + len, &len) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, static_cast<int>(TAG_SIZE),
-                            out.data() + NONCE_SIZE + value.size()) == 1;
-    EVP_CIPHER_CTX_free(ctx);
-    if (!ok) return std::nullopt;
-    return std::string(PREFIX) + base64(out);
+    if (!c->randomBytes(out.data(), NONCE_SIZE)) return std::nullopt;
+    if (!c->sealAesGcm(dk.data(), out.data(), aad(key), value, out.data() + NONCE_SIZE))
+        return std::nullopt;
+    return std::string(PREFIX) + base64(*c, out);
 }
 
 std::optional<std::string> unseal(const DeviceKey& dk, std::string_view key,
                                   std::string_view stored) {
-    if (stored.substr(0, PREFIX.size()) != PREFIX) return std::nullopt;
-    const auto bytes = unbase64(stored.substr(PREFIX.size()));
+    CryptoBackend* c = openssl();
+    if (c == nullptr || stored.substr(0, PREFIX.size()) != PREFIX) return std::nullopt;
+    const auto bytes = unbase64(*c, stored.substr(PREFIX.size()));
     if (!bytes || bytes->size() < NONCE_SIZE + TAG_SIZE) return std::nullopt;
     const size_t size = bytes->size() - NONCE_SIZE - TAG_SIZE;
     std::string out(size, '\0');
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    const std::string ad = aad(key);
-    std::vector<unsigned char> tag(bytes->end() - TAG_SIZE, bytes->end());
-    int len = 0;
-    bool ok =
-        ctx != nullptr &&
-        EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, dk.data(), bytes->data()) == 1 &&
-        EVP_DecryptUpdate(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(ad.data()),
-                          static_cast<int>(ad.size())) == 1 &&
-        EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len,
-                          bytes->data() + NONCE_SIZE, static_cast<int>(size)) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, static_cast<int>(TAG_SIZE), tag.data()) ==
-            1 &&
-        EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + len, &len) == 1;
-    EVP_CIPHER_CTX_free(ctx);
-    if (!ok) {
-        OPENSSL_cleanse(out.data(), out.size());
+    if (!c->openAesGcm(dk.data(), bytes->data(), aad(key), bytes->data() + NONCE_SIZE, size,
+                       reinterpret_cast<unsigned char*>(out.data()))) {
+        crypto::cleanse(out.data(), out.size());
         return std::nullopt;
     }
     return out;
