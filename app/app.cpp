@@ -1,8 +1,6 @@
 // Start-up, the frame, shut-down.
 #include "app/app.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <filesystem>
 
@@ -23,6 +21,7 @@
 #include "online/api/online_settings.h"
 #include "online/service_keys.h"
 #include "platform/audio.h"
+#include "platform/backend_loader.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #ifndef __EMSCRIPTEN__
@@ -34,10 +33,7 @@
 #include "platform/preferences.h"
 #include "platform/render/null_renderer.h"
 #include "platform/scripted_input.h"
-#include "platform/sdl/sdl_audio.h"
-#include "platform/sdl/sdl_input.h"
-#include "platform/sdl/sdl_renderer.h"
-#include "platform/sdl/sdl_screen.h"
+#include "platform/sdl_backend.h"
 #include "progress/game_data.h"
 #include "scenes/scenes.h"
 
@@ -193,26 +189,23 @@ constexpr const char* BROWSER_DATA = "/zelvane-data";
 
 struct App::Impl {
     Options options;
-    // Before the engine: its scenes' music player holds the output until they end.
-    std::unique_ptr<platform::SdlAudio> sdlAudio;
+    // Before the engine: its scenes' music player holds the window's sound output until they
+    // end. The SDL backend's, opened only for a window (platform/sdl_backend.h).
+    std::unique_ptr<platform::HostWindow> window;
     platform::NullAudio nullAudio;  // headless runs, and a window without a sound device
     platform::Engine engine;
     scenes::SceneSettings settings;
-    std::unique_ptr<platform::SdlRenderer> renderer;
+    std::unique_ptr<platform::FrameRenderer> offscreen;  // headless pictures
+    platform::FrameRenderer* renderer = nullptr;         // the window's or the offscreen one
 #ifndef __EMSCRIPTEN__
     std::unique_ptr<platform::GifRecorder> gif;  // --gif
     std::vector<uint32_t> gifPixels;             // reused for every frame read
 #endif
     platform::NullRenderer nullRenderer;
 #ifndef __EMSCRIPTEN__
-    std::unique_ptr<platform::SdlScreen> screen;    // the window's orientation (desktop)
     std::unique_ptr<platform::GifMoments> moments;  // the capture tool's recorder (desktop)
 #endif
-    platform::SdlInputFeeder feeder;
-    SDL_Window* window = nullptr;
-    SDL_Renderer* sdlRenderer = nullptr;
-    bool sdlStarted = false;
-    uint64_t lastCounter = 0;
+    double lastSeconds = 0;
     int frames = 0;
     bool sceneLoaded = false;
     std::string firstScene = scenes::FIRST_SCENE;
@@ -226,11 +219,8 @@ struct App::Impl {
     ~Impl() {
         platform::Preferences::close();  // what was written without a flush
         engine.setRenderer(nullptr);
-        renderer.reset();
-        sdlAudio.reset();
-        if (sdlRenderer != nullptr) SDL_DestroyRenderer(sdlRenderer);
-        if (window != nullptr) SDL_DestroyWindow(window);
-        if (sdlStarted) SDL_Quit();
+        renderer = nullptr;
+        offscreen.reset();
     }
 
     // Reads the palette and the level given on the command line; 0, or the exit status.
@@ -397,56 +387,42 @@ struct App::Impl {
 #endif
     }
 
+    // The SDL backend, opened on first use; null (reason on stderr) when it cannot be.
+    platform::SdlBackend* sdl(const char* what) {
+        std::string error;
+        platform::SdlBackend* b =
+            platform::backend<platform::SdlBackend>(platform::SDL_BACKEND, error);
+        if (b == nullptr) fail(std::string(what) + ": " + error);
+        return b;
+    }
+
     bool openWindow() {
-        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
-            fail(std::string("cannot start the display: ") + SDL_GetError());
+        platform::SdlBackend* backend = sdl("cannot open a window");
+        if (backend == nullptr) return false;
+        std::string error;
+        window = backend->openWindow("Zelvane", options.width, options.height, Files::assetRoot(),
+                                     error);
+        if (!window) {
+            fail(error);
             return false;
         }
-        sdlStarted = true;
         // A window has sound; without a device the game plays on silently (logged).
-        sdlAudio = platform::SdlAudio::open();
-        if (sdlAudio) settings.audio = sdlAudio.get();
-        window = SDL_CreateWindow("Zelvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (window == nullptr) {
-            fail(std::string("cannot open a window: ") + SDL_GetError());
-            return false;
-        }
-        sdlRenderer =
-            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (sdlRenderer == nullptr)
-            sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        if (sdlRenderer == nullptr) {
-            fail(std::string("cannot draw in the window: ") + SDL_GetError());
-            return false;
-        }
-        renderer = std::make_unique<platform::SdlRenderer>(sdlRenderer, rendererOptions());
-        engine.setRenderer(renderer.get());
+        if (window->audio() != nullptr) settings.audio = window->audio();
+        renderer = &window->renderer();
+        engine.setRenderer(renderer);
 #ifndef __EMSCRIPTEN__
-        screen = std::make_unique<platform::SdlScreen>(window);
-        settings.screen = screen.get();
+        settings.screen = window->screen();
         moments = std::make_unique<platform::GifMoments>(Files::join(Files::dataRoot(), "moments"));
         settings.moments = moments.get();
 #endif
         updateGeometry();
-        lastCounter = SDL_GetPerformanceCounter();
+        lastSeconds = window->seconds();
         return true;
     }
 
-    platform::SdlRendererOptions rendererOptions() const {
-        return {Files::join(Files::assetRoot(), "sprites"),
-                platform::findFont(Files::assetRoot(), false),
-                platform::findFont(Files::assetRoot(), true)};
-    }
-
     void updateGeometry() {
-        int ow = 0, oh = 0, ww = 0, wh = 0;
-        SDL_GetRendererOutputSize(sdlRenderer, &ow, &oh);
-        SDL_GetWindowSize(window, &ww, &wh);
-        feeder.setGeometry(ow, oh, ww, wh);
+        int ow = 0, oh = 0;
+        window->outputSize(ow, oh);
         engine.setScreenSize(ow, oh);
         applySafeArea();
     }
@@ -570,20 +546,13 @@ struct App::Impl {
                 status = EXIT_SOFTWARE;
                 return false;
             }
-            lastCounter = SDL_GetPerformanceCounter();
+            lastSeconds = window->seconds();
         }
         platform::Input& in = engine.input();
         in.newFrame();
-        bool quit = false;
-        SDL_Event e;
-        while (SDL_PollEvent(&e) != 0) {
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                updateGeometry();
-            quit |= feeder.feed(e, in);
-#ifndef __EMSCRIPTEN__
-            if (screen) screen->handle(e);
-#endif
-        }
+        bool resized = false;
+        const bool quit = window->pollEvents(in, resized);
+        if (resized) updateGeometry();
         if (script) script->apply(static_cast<uint64_t>(frames) + 1, in);
 #ifdef __EMSCRIPTEN__
         if (in.getMouseButtonDown(0))
@@ -592,10 +561,9 @@ struct App::Impl {
             if (t.phase == platform::TouchPhase::Began)
                 zelvaneReportPress(1, t.position.x, t.position.y);
 #endif
-        const uint64_t now = SDL_GetPerformanceCounter();
-        const float dt = static_cast<float>(static_cast<double>(now - lastCounter) /
-                                            static_cast<double>(SDL_GetPerformanceFrequency()));
-        lastCounter = now;
+        const double now = window->seconds();
+        const auto dt = static_cast<float>(now - lastSeconds);
+        lastSeconds = now;
         if (replay) {
             replay->feed(engine, dt);
             if (replay->done()) reportReplay();  // the window stays open; play goes on
@@ -615,10 +583,10 @@ struct App::Impl {
                                     return renderer->readArea(x, y, w, h, px);
                                 });
 #endif
-        SDL_RenderPresent(sdlRenderer);
+        window->present();
 #ifdef __EMSCRIPTEN__
         int ow = 0, oh = 0;
-        SDL_GetRendererOutputSize(sdlRenderer, &ow, &oh);
+        window->outputSize(ow, oh);
         zelvaneReportFrame(frames, ow, oh);
         reportPlay();
 #endif
@@ -705,8 +673,10 @@ int App::start(const Options& options) {
         m.engine.setScreenSize(options.width, options.height);
         m.applySafeArea();
         if (options.screenshot || options.gif) {
-            m.renderer = platform::SdlRenderer::offscreen(options.width, options.height,
-                                                          m.rendererOptions());
+            platform::SdlBackend* backend = m.sdl("cannot draw offscreen");
+            if (backend == nullptr) return EXIT_SOFTWARE;
+            m.offscreen = backend->offscreen(options.width, options.height, Files::assetRoot());
+            m.renderer = m.offscreen.get();
 #ifndef __EMSCRIPTEN__
             // 100 / 60 * GIF_EVERY centiseconds, rounded: the run's own pace.
             if (options.gif)
@@ -714,7 +684,7 @@ int App::start(const Options& options) {
                                                                 (GIF_EVERY * 100 + 30) / 60);
 #endif
             if (!m.renderer) return EXIT_SOFTWARE;
-            m.engine.setRenderer(m.renderer.get());
+            m.engine.setRenderer(m.renderer);
         } else {
             m.engine.setRenderer(&m.nullRenderer);
         }

@@ -1,12 +1,9 @@
-// Credential storage: AES-256-GCM through OpenSSL's EVP interface. A stored value is the text
-// "v1:" followed by the base64 of nonce (12 bytes), ciphertext and tag (16 bytes); the key
+// Credential storage: AES-256-GCM (OpenSSL's, through platform/crypto_backend.h). A stored value is
+// the text "v1:" followed by the base64 of nonce (12 bytes), ciphertext and tag (16 bytes); the key
 // name is the additional authenticated data, so a value moved to another key does not read.
 #include "platform/credentials.h"
 
 #include <fcntl.h>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,13 +14,13 @@
 #include <system_error>
 #include <vector>
 
-#ifdef ZELVANE_HAVE_LIBSECRET
-#include <libsecret/secret.h>
-#endif
-
+#include "platform/backend_loader.h"
+#include "platform/crypto.h"
+#include "platform/crypto_backend.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
+#include "platform/secret_store.h"
 
 namespace fs = std::filesystem;
 
@@ -55,8 +52,11 @@ constexpr fs::perms OWNER_ONLY = fs::perms::owner_read | fs::perms::owner_write;
 
 std::optional<DeviceKey> randomKey() {
     DeviceKey key{};
-    if (RAND_bytes(key.data(), static_cast<int>(key.size())) == 1) return key;
-    log::error("Credentials: no random bytes for a device key");
+    std::string error;
+    CryptoBackend* openssl = crypto::openBackend(error);
+    if (openssl != nullptr && openssl->randomBytes(key.data(), key.size())) return key;
+    log::error("Credentials: no random bytes for a device key{}",
+               error.empty() ? "" : " (" + error + ")");
     return std::nullopt;
 }
 
@@ -103,7 +103,7 @@ std::optional<DeviceKey> createKeyFile(const std::string& file) {
     if (!key) return std::nullopt;
     if (writeKeyFile(file, *key)) return key;
     log::error("Credentials: cannot write the device key {}", file);
-    OPENSSL_cleanse(key->data(), key->size());
+    crypto::cleanse(key->data(), key->size());
     return std::nullopt;
 }
 
@@ -126,27 +126,11 @@ std::optional<DeviceKey> readKeyFile(const std::string& file) {
     return key;
 }
 
-#ifdef ZELVANE_HAVE_LIBSECRET
-// The desktop session's Secret Service (GNOME Keyring, KWallet): the device key of each data
-// folder is an item of the default collection, kept encrypted by the session's keyring and
-// away from the data folder. Asked only when a session bus is there (never in headless runs
-// or tests, which unset DBUS_SESSION_BUS_ADDRESS).
-const SecretSchema* keySchema() {
-    static const SecretSchema schema = {
-        "org.zelvane.DeviceKey",
-        SECRET_SCHEMA_NONE,
-        {{"folder", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr};
-    return &schema;
-}
-
+#ifndef __EMSCRIPTEN__
+// The desktop session's Secret Service (platform/secret_store.h): the device key of each data
+// folder is kept there, encrypted by the session's keyring and away from the data folder.
+// Asked only when a session bus is there (never in headless runs or tests, which unset
+// DBUS_SESSION_BUS_ADDRESS), and only when its backend can be opened.
 bool sessionHasSecretService() {
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     return bus != nullptr && bus[0] != '\0';
@@ -170,20 +154,17 @@ std::string toHex(const DeviceKey& key) {
 
 // Looks the key up: the key, nothing when the service has none (`reachable` stays true), or
 // nothing with `reachable` false when the service cannot be asked.
-std::optional<DeviceKey> lookupSecret(const std::string& folder, bool& reachable) {
-    GError* error = nullptr;
-    gchar* text = secret_password_lookup_sync(keySchema(), nullptr, &error, "folder",
-                                              folder.c_str(), nullptr);
-    reachable = error == nullptr;
-    if (error != nullptr) {
-        log::info("Credentials: no Secret Service ({}); the device key is kept in a file",
-                  error->message);
-        g_error_free(error);
+std::optional<DeviceKey> lookupSecret(SecretStore& service, const std::string& folder,
+                                      bool& reachable) {
+    std::string error;
+    std::optional<std::string> text = service.lookup(folder, reachable, error);
+    if (!reachable) {
+        log::info("Credentials: no Secret Service ({}); the device key is kept in a file", error);
         return std::nullopt;
     }
-    if (text == nullptr) return std::nullopt;
+    if (!text) return std::nullopt;
     std::optional<DeviceKey> key;
-    const std::string_view hex(text);
+    const std::string_view hex(*text);
     if (hex.size() == 2 * KEY_SIZE) {
         DeviceKey k{};
         bool ok = true;
@@ -198,39 +179,38 @@ std::optional<DeviceKey> lookupSecret(const std::string& folder, bool& reachable
         }
         if (ok) key = k;
     }
-    secret_password_free(text);
+    crypto::cleanse(text->data(), text->size());
     if (!key) log::warning("Credentials: the Secret Service's device key is not one; ignored");
     return key;
 }
 
-bool storeSecret(const std::string& folder, const DeviceKey& key) {
-    GError* error = nullptr;
+bool storeSecret(SecretStore& service, const std::string& folder, const DeviceKey& key) {
     std::string hex = toHex(key);
-    const gboolean ok =
-        secret_password_store_sync(keySchema(), SECRET_COLLECTION_DEFAULT, "Zelvane device key",
-                                   hex.c_str(), nullptr, &error, "folder", folder.c_str(), nullptr);
-    OPENSSL_cleanse(hex.data(), hex.size());
-    if (error != nullptr) {
-        log::warning("Credentials: the Secret Service cannot keep the device key ({})",
-                     error->message);
-        g_error_free(error);
-        return false;
-    }
-    return ok != FALSE;
+    std::string error;
+    const bool ok = service.store(folder, hex, error);
+    crypto::cleanse(hex.data(), hex.size());
+    if (!ok) log::warning("Credentials: the Secret Service cannot keep the device key ({})", error);
+    return ok;
 }
 
 // The key from the Secret Service: found there, or moved there from the key file (which then
 // goes), or created there. Nothing when the service cannot be used: the file is the fallback.
 std::optional<DeviceKey> keyFromSecretService(const std::string& root, const std::string& file) {
     if (!sessionHasSecretService()) return std::nullopt;
+    std::string error;
+    SecretStore* service = backend<SecretStore>(SECRET_BACKEND, error);
+    if (service == nullptr) {
+        log::info("Credentials: no Secret Service ({}); the device key is kept in a file", error);
+        return std::nullopt;
+    }
     const std::string folder = folderId(root);
     bool reachable = false;
-    if (auto key = lookupSecret(folder, reachable)) return key;
+    if (auto key = lookupSecret(*service, folder, reachable)) return key;
     if (!reachable) return std::nullopt;
     std::optional<DeviceKey> key = readKeyFile(file);
     const bool fromFile = key.has_value();
     if (!key) key = randomKey();
-    if (!key || !storeSecret(folder, *key)) return fromFile ? key : std::nullopt;
+    if (!key || !storeSecret(*service, folder, *key)) return fromFile ? key : std::nullopt;
     if (fromFile) {
         std::error_code ec;
         fs::remove(file, ec);
@@ -249,11 +229,11 @@ const DeviceKey* deviceKey() {
     const std::string file = Files::join(Files::dataRoot(), Credentials::KEY_FILE);
     if (c.key && c.root == Files::dataRoot() && (c.inSecretService || fs::exists(file, ec)))
         return &*c.key;
-    if (c.key) OPENSSL_cleanse(c.key->data(), c.key->size());
+    if (c.key) crypto::cleanse(c.key->data(), c.key->size());
     c.key.reset();
     c.inSecretService = false;
     c.root = Files::dataRoot();
-#ifdef ZELVANE_HAVE_LIBSECRET
+#ifndef __EMSCRIPTEN__
     if (auto key = keyFromSecretService(c.root, file)) {
         c.key = key;
         c.inSecretService = !fs::exists(file, ec);
@@ -265,22 +245,17 @@ const DeviceKey* deviceKey() {
     return c.key ? &*c.key : nullptr;
 }
 
-std::string base64(const std::vector<unsigned char>& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
-                                  static_cast<int>(bytes.size()));
-    out.resize(static_cast<size_t>(n));
-    return out;
+std::string base64(CryptoBackend& openssl, const std::vector<unsigned char>& bytes) {
+    return openssl.base64(bytes.data(), bytes.size());
 }
 
-std::optional<std::vector<unsigned char>> unbase64(std::string_view text) {
+std::optional<std::vector<unsigned char>> unbase64(CryptoBackend& openssl, std::string_view text) {
     if (text.empty() || text.size() % 4 != 0) return std::nullopt;
     std::vector<unsigned char> out(text.size() / 4 * 3);
-    const int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                                  static_cast<int>(text.size()));
+    const int n = openssl.unbase64(text, out.data());
     if (n < 0) return std::nullopt;
     size_t size = static_cast<size_t>(n);
-    // EVP_DecodeBlock counts the padding as zero bytes.
+    // The decoder counts the padding as zero bytes.
     for (size_t i = text.size(); i > 0 && text[i - 1] == '='; --i) --size;
     out.resize(size);
     return out;
@@ -288,52 +263,39 @@ std::optional<std::vector<unsigned char>> unbase64(std::string_view text) {
 
 std::string aad(std::string_view key) { return "zelvane:" + std::string(key); }
 
+// The backend, or null (logged once a run) when there is no cryptography.
+CryptoBackend* openssl() {
+    std::string error;
+    CryptoBackend* b = crypto::openBackend(error);
+    static bool told = false;
+    if (b == nullptr && !told) {
+        told = true;
+        log::error("Credentials: {}", error);
+    }
+    return b;
+}
+
 std::optional<std::string> seal(const DeviceKey& dk, std::string_view key, std::string_view value) {
+    CryptoBackend* c = openssl();
+    if (c == nullptr) return std::nullopt;
     std::vector<unsigned char> out(NONCE_SIZE + value.size() + TAG_SIZE);
-    if (RAND_bytes(out.data(), static_cast<int>(NONCE_SIZE)) != 1) return std::nullopt;
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    const std::string ad = aad(key);
-    int len = 0;
-    bool ok =
-        ctx != nullptr &&
-        EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, dk.data(), out.data()) == 1 &&
-        EVP_EncryptUpdate(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(ad.data()),
-                          static_cast<int>(ad.size())) == 1 &&
-        EVP_EncryptUpdate(ctx, out.data() + NONCE_SIZE, &len,
-                          reinterpret_cast<const unsigned char*>(value.data()),
-                          static_cast<int>(value.size())) == 1 &&
-        EVP_EncryptFinal_ex(ctx, out.data() + NONCE_SIZE + len, &len) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, static_cast<int>(TAG_SIZE),
-                            out.data() + NONCE_SIZE + value.size()) == 1;
-    EVP_CIPHER_CTX_free(ctx);
-    if (!ok) return std::nullopt;
-    return std::string(PREFIX) + base64(out);
+    if (!c->randomBytes(out.data(), NONCE_SIZE)) return std::nullopt;
+    if (!c->sealAesGcm(dk.data(), out.data(), aad(key), value, out.data() + NONCE_SIZE))
+        return std::nullopt;
+    return std::string(PREFIX) + base64(*c, out);
 }
 
 std::optional<std::string> unseal(const DeviceKey& dk, std::string_view key,
                                   std::string_view stored) {
-    if (stored.substr(0, PREFIX.size()) != PREFIX) return std::nullopt;
-    const auto bytes = unbase64(stored.substr(PREFIX.size()));
+    CryptoBackend* c = openssl();
+    if (c == nullptr || stored.substr(0, PREFIX.size()) != PREFIX) return std::nullopt;
+    const auto bytes = unbase64(*c, stored.substr(PREFIX.size()));
     if (!bytes || bytes->size() < NONCE_SIZE + TAG_SIZE) return std::nullopt;
     const size_t size = bytes->size() - NONCE_SIZE - TAG_SIZE;
     std::string out(size, '\0');
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    const std::string ad = aad(key);
-    std::vector<unsigned char> tag(bytes->end() - TAG_SIZE, bytes->end());
-    int len = 0;
-    bool ok =
-        ctx != nullptr &&
-        EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, dk.data(), bytes->data()) == 1 &&
-        EVP_DecryptUpdate(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(ad.data()),
-                          static_cast<int>(ad.size())) == 1 &&
-        EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len,
-                          bytes->data() + NONCE_SIZE, static_cast<int>(size)) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, static_cast<int>(TAG_SIZE), tag.data()) ==
-            1 &&
-        EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + len, &len) == 1;
-    EVP_CIPHER_CTX_free(ctx);
-    if (!ok) {
-        OPENSSL_cleanse(out.data(), out.size());
+    if (!c->openAesGcm(dk.data(), bytes->data(), aad(key), bytes->data() + NONCE_SIZE, size,
+                       reinterpret_cast<unsigned char*>(out.data()))) {
+        crypto::cleanse(out.data(), out.size());
         return std::nullopt;
     }
     return out;

@@ -1,37 +1,45 @@
-// Cryptographic primitives through OpenSSL's one-shot interfaces.
+// Cryptographic primitives: OpenSSL's, through the crypto backend (platform/crypto_backend.h),
+// opened the first time one is asked for.
 #include "platform/crypto.h"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
-#include <openssl/sha.h>
+#include <string.h>
 
 #include <stdexcept>
 
+#include "platform/backend_loader.h"
+#include "platform/crypto_backend.h"
+
 namespace zelvane::platform::crypto {
+
+namespace {
+
+CryptoBackend& openssl() {
+    std::string error;
+    CryptoBackend* b = platform::backend<CryptoBackend>(CRYPTO_BACKEND, error);
+    if (b == nullptr) throw std::runtime_error("No cryptography on this device: " + error);
+    return *b;
+}
+
+}  // namespace
+
+CryptoBackend* openBackend(std::string& error) {
+    return platform::backend<CryptoBackend>(CRYPTO_BACKEND, error);
+}
 
 std::vector<std::uint8_t> randomBytes(std::size_t count) {
     std::vector<std::uint8_t> out(count);
-    if (count > 0 && RAND_bytes(out.data(), static_cast<int>(count)) != 1)
+    if (!openssl().randomBytes(out.data(), count))
         throw std::runtime_error("No strong random bytes on this device");
     return out;
 }
 
-std::vector<std::uint8_t> sha1(std::string_view bytes) {
-    std::vector<std::uint8_t> out(SHA_DIGEST_LENGTH);
-    SHA1(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out.data());
-    return out;
-}
+std::vector<std::uint8_t> sha1(std::string_view bytes) { return openssl().sha1(bytes); }
 
 std::vector<std::uint8_t> hmacSha512(std::string_view key, std::string_view message) {
-    std::vector<std::uint8_t> out(EVP_MAX_MD_SIZE);
-    unsigned int length = 0;
-    HMAC(EVP_sha512(), key.data(), static_cast<int>(key.size()),
-         reinterpret_cast<const unsigned char*>(message.data()), message.size(), out.data(),
-         &length);
-    out.resize(length);
-    return out;
+    return openssl().hmacSha512(key, message);
 }
+
+void cleanse(void* data, std::size_t size) { ::explicit_bzero(data, size); }
 
 std::string toHex(const std::vector<std::uint8_t>& bytes) {
     static constexpr char HEX[] = "0123456789abcdef";

@@ -1,8 +1,6 @@
 // Device information: the identifier in the preference store, the rest from the system.
 #include "platform/device.h"
 
-#include <SDL.h>
-
 #ifndef __EMSCRIPTEN__
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -45,7 +43,22 @@ std::string Device::model() {
 #endif
 }
 
-std::string Device::platformName() { return SDL_GetPlatform(); }
+// Named as SDL names them, fixed when the program is built.
+std::string Device::platformName() {
+#if defined(__EMSCRIPTEN__)
+    return "Emscripten";
+#elif defined(__ANDROID__)
+    return "Android";
+#elif defined(__linux__)
+    return "Linux";
+#elif defined(_WIN32)
+    return "Windows";
+#elif defined(__APPLE__)
+    return "Mac OS X";
+#else
+    return "Unknown";
+#endif
+}
 
 std::string Device::appVersion() { return ZELVANE_VERSION; }
 

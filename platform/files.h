@@ -20,7 +20,8 @@ public:
     static const std::string& dataRoot();
 
     // The data folder to use: the command-line value if given, else $ZELVANE_DATA_DIR, else
-    // the platform's per-user folder (SDL_GetPrefPath), else "./zelvane-data".
+    // the per-user folder ($XDG_DATA_HOME or ~/.local/share, then Zelvane/Zelvane, as
+    // SDL_GetPrefPath names it), else "./zelvane-data".
     static std::string resolveDataRoot(const std::optional<std::string>& commandLine);
     // The asset folder to use: the command-line value, else $ZELVANE_ASSETS, else the first
     // of the candidates that holds an "index.json" or a "sprites" folder.

@@ -1,11 +1,11 @@
-// Opening links through SDL_OpenURL, after a check of the address.
+// Opening links with the system's browser (the SDL backend), after a check of the address.
 #include "platform/link.h"
-
-#include <SDL.h>
 
 #include <string>
 
+#include "platform/backend_loader.h"
 #include "platform/log.h"
+#include "platform/sdl_backend.h"
 
 namespace zelvane::platform {
 
@@ -31,8 +31,10 @@ bool openLink(std::string_view url) {
         return false;
     }
     const std::string text(url);
-    if (SDL_OpenURL(text.c_str()) != 0) {
-        log::warning("The link {} cannot be opened: {}", text, SDL_GetError());
+    std::string error;
+    SdlBackend* sdl = backend<SdlBackend>(SDL_BACKEND, error);
+    if (sdl == nullptr || !sdl->openUrl(text, error)) {
+        log::warning("The link {} cannot be opened: {}", text, error);
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/render/render_backend.h"
+#include "platform/sdl_backend.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -28,7 +29,7 @@ struct SdlRendererOptions {
 // The system's DejaVu Sans (regular or bold), or the copy in <assetRoot>/fonts; empty if none.
 std::string findFont(const std::string& assetRoot, bool bold);
 
-class SdlRenderer final : public RenderBackend {
+class SdlRenderer final : public FrameRenderer {
 public:
     // Draws with an existing SDL renderer (not owned).
     SdlRenderer(SDL_Renderer* renderer, SdlRendererOptions options);
@@ -48,10 +49,10 @@ public:
     bool saveScreenshot(const std::string& path) override;
     // Reads the frame drawn since beginFrame as ARGB8888, rows from the top; false (logged)
     // when it cannot be read.
-    bool readFrame(std::vector<uint32_t>& argb, int& width, int& height);
+    bool readFrame(std::vector<uint32_t>& argb, int& width, int& height) override;
     // Reads a rectangle of that frame (pixels, origin top-left, inside the output) the same
     // way; false (logged) when it cannot be read.
-    bool readArea(int x, int y, int width, int height, std::vector<uint32_t>& argb);
+    bool readArea(int x, int y, int width, int height, std::vector<uint32_t>& argb) override;
 
     SDL_Renderer* sdl() const { return renderer_; }
     size_t cachedTextures() const { return textures_.size(); }

@@ -17,6 +17,7 @@ check_layers = importlib.util.module_from_spec(spec)
 loader.exec_module(check_layers)
 
 TABLE = """layer base
+backend base/drv
 layer mid/inner
 layer mid
 beside tools all
@@ -64,6 +65,22 @@ CASES = [
      {"service/CMakeLists.txt": "add_library(z_service STATIC s.cpp)\n"
                                 "target_link_libraries(z_service PRIVATE z_base)\n"},
      ["service/CMakeLists.txt: z_service (service/) links z_base"]),
+    ("a layer includes a backend's header", {"mid/m.cpp": '#include "base/drv/d.h"\n'},
+     ["mid/m.cpp:1: includes base/drv/d.h"]),
+    ("the layer that holds a backend includes it too", {"base/a.cpp": '#include "base/drv/d.h"\n'},
+     ["base/a.cpp:1: includes base/drv/d.h"]),
+    ("a backend uses its layer, not a later one",
+     {"base/drv/d.cpp": '#include "base/a.h"\n#include "mid/m.h"\n'},
+     ["base/drv/d.cpp:2: includes mid/m.h"]),
+    ("the tools use a backend", {"tools/t.cpp": '#include "base/drv/d.h"\n'}, []),
+    ("a layer links a backend, declared by its first source's folder",
+     {"base/CMakeLists.txt": "zelvane_layer(z_base SOURCES a.cpp DEPS fmt::fmt)\n"
+                             "zelvane_backend(drv SOURCES drv/d.cpp DEPS z_base)\n",
+      "mid/CMakeLists.txt": "zelvane_layer(z_mid SOURCES m.cpp DEPS z_base zelvane_backend_drv)\n"},
+     ["mid/CMakeLists.txt: z_mid (mid/) links zelvane_backend_drv"]),
+    ("a backend links a later layer",
+     {"base/CMakeLists.txt": "zelvane_backend(drv SOURCES drv/d.cpp DEPS z_mid)\n"},
+     ["base/CMakeLists.txt: zelvane_backend_drv (base/drv/) links z_mid"]),
     ("the root adds the layers in another order",
      {"CMakeLists.txt": "add_subdirectory(mid/inner)\nadd_subdirectory(base)\nadd_subdirectory(mid)\n"},
      ["CMakeLists.txt adds the layers as ['mid/inner', 'base', 'mid']"]),
@@ -88,7 +105,7 @@ class CheckLayersTest(unittest.TestCase):
                     self.assertTrue(fault.startswith(start), (fault, start))
 
     def test_unreadable_table_lines_are_refused(self):
-        for line in ["layer", "beside tools some", "allow a.cpp b.h", "layers base"]:
+        for line in ["layer", "beside tools some", "allow a.cpp b.h", "layers base", "backend"]:
             with self.subTest(line), self.assertRaises(ValueError):
                 check_layers.Table(TABLE + line + "\n")
 
