@@ -2,12 +2,21 @@
 #include "tools/rules/solver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <random>
 #include <stdexcept>
 #include <vector>
+
+#ifndef __EMSCRIPTEN__
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
 
 #include "tools/rules/rules_model.h"
 
@@ -128,10 +137,73 @@ private:
     std::vector<std::vector<std::int32_t>> into_;
 };
 
+// "No win within `budget` more turns from the position of `key`", for one bound. The threads
+// of a parallel search share it without locks: a slot holds the key folded with its data, so
+// a slot torn by two writers at once reads as a miss, never as a wrong answer.
+class PositionTable {
+public:
+    static constexpr size_t FIRST_ENTRIES = size_t{1} << 14;  // 256 KiB
+
+    bool empty() const { return size_ == 0; }
+    size_t size() const { return size_; }
+
+    // Makes room for `entries` (a power of two), keeping what holds for `generation`. Only
+    // while no thread searches.
+    // Returns how many were kept.
+    size_t resize(size_t entries, std::uint32_t generation) {
+        std::unique_ptr<Slot[]> old = std::move(slots_);
+        const size_t before = size_;
+        slots_ = std::make_unique<Slot[]>(entries);
+        size_ = entries;
+        mask_ = entries - 1;
+        size_t kept = 0;
+        for (size_t i = 0; i < before; ++i) {
+            const std::uint64_t data = old[i].data.load(std::memory_order_relaxed);
+            if (generationOf(data) == generation && generation != 0)
+                kept += store(old[i].check.load(std::memory_order_relaxed) ^ data, generation,
+                              budgetOf(data));
+        }
+        return kept;
+    }
+
+    // Whether the table knows there is no win within `budget` turns from `key`.
+    bool refutes(std::uint64_t key, std::uint32_t generation, int budget) const {
+        const Slot& s = slots_[key & mask_];
+        const std::uint64_t data = s.data.load(std::memory_order_relaxed);
+        const std::uint64_t check = s.check.load(std::memory_order_relaxed);
+        return (check ^ data) == key && generationOf(data) == generation &&
+               budgetOf(data) >= budget;
+    }
+
+    // Stores an entry over whatever had its slot; true when the slot held none of `generation`.
+    bool store(std::uint64_t key, std::uint32_t generation, int budget) {
+        Slot& s = slots_[key & mask_];
+        const bool fresh = generationOf(s.data.load(std::memory_order_relaxed)) != generation;
+        const std::uint64_t data =
+            static_cast<std::uint64_t>(generation) << 32 | static_cast<std::uint32_t>(budget);
+        s.data.store(data, std::memory_order_relaxed);
+        s.check.store(key ^ data, std::memory_order_relaxed);
+        return fresh;
+    }
+
+private:
+    struct Slot {
+        std::atomic<std::uint64_t> check{0}, data{0};
+    };
+    static std::uint32_t generationOf(std::uint64_t data) {
+        return static_cast<std::uint32_t>(data >> 32);
+    }
+    static int budgetOf(std::uint64_t data) { return static_cast<std::int32_t>(data); }
+
+    std::unique_ptr<Slot[]> slots_;
+    size_t size_ = 0;
+    std::uint64_t mask_ = 0;
+};
+
 class Search {
 public:
     Search(const Board& b, const SolveOptions& o)
-        : b_(b), o_(o), game_(b), cells_(static_cast<size_t>(b.far) + 1) {
+        : b_(b), o_(o), cells_(static_cast<size_t>(b.far) + 1) {
         const DistanceTables tables(b);
         for (int p = 0; p < b.playerCount; ++p)
             exitDist_[static_cast<size_t>(p)] = tables.to(b.exit[static_cast<size_t>(p)]);
@@ -157,23 +229,28 @@ public:
                     exitDist_[static_cast<size_t>(p)][static_cast<size_t>(c)];
             detours_.push_back(std::move(d));
         }
-        stack_.resize(static_cast<size_t>(o.maxTurns) + 2);
-        prefix_.resize(static_cast<size_t>(o.maxTurns) + 2);
         // The table starts small and doubles as it fills, up to the size asked for: a level
         // proved in a few thousand positions never pays for the whole of it.
         size_t entries = 1;
-        while (entries * 2 * sizeof(Entry) <= o.tableMegabytes * (size_t{1} << 20)) entries *= 2;
+        while (entries * 2 * ENTRY_BYTES <= o.tableMegabytes * (size_t{1} << 20)) entries *= 2;
         maxEntries_ = o.tableMegabytes > 0 ? entries : 0;
-        if (maxEntries_ > 0) resizeTable(std::min(maxEntries_, FIRST_ENTRIES));
-        line_[0].resize(static_cast<size_t>(o.maxTurns) + 1);
-        line_[1].resize(static_cast<size_t>(o.maxTurns) + 1);
+        if (maxEntries_ > 0) table_.resize(std::min(maxEntries_, PositionTable::FIRST_ENTRIES), 0);
+#ifdef __EMSCRIPTEN__
+        threads_ = 1;  // no threads in the browser
+#else
+        threads_ = std::clamp(o.threads, 1, 256);
+#endif
+        for (int i = 0; i < threads_; ++i) workers_.push_back(std::make_unique<Worker>(*this));
     }
 
-    // The least number of turns still needed from the game's current position.
-    int bound() const { return boundOf(game_); }
+    // The least number of turns still needed from the level's start.
+    int startBound() {
+        Game game(b_);
+        return boundOf(game.state());
+    }
 
-    int boundOf(const Game& game) const {
-        const GameState& s = game.state();
+    // The least number of turns still needed from a position.
+    int boundOf(const GameState& s) const {
         int h = 0;
         for (int p = 0; p < b_.playerCount; ++p) {
             const HeroState& hero = s.hero[static_cast<size_t>(p)];
@@ -204,12 +281,11 @@ public:
         start_ = Clock::now();
         lastReport_ = start_;
         SolveResult r;
-        game_.reset();
-        const int first = std::max(1, bound());
+        const int first = std::max(1, startBound());
         if (first >= INF) {
             // No win in time around Doc M, or none at all.
             aroundDocM_ = false;
-            r.unreachable = bound() >= INF;
+            r.unreachable = startBound() >= INF;
             r.exhausted = true;
             r.provedNoneUpTo = r.unreachable ? 0 : o_.maxTurns;
             return finish(r);
@@ -225,34 +301,31 @@ public:
             r.moves2 = f.moves[1];
         };
         const int last = quick ? quick->turns - 1 : o_.maxTurns;
-        for (int depth = first; depth <= last && !timedOut_; ++depth) {
+        std::uint64_t lastIteration = 0;
+        for (int depth = first; depth <= last && !stopped(); ++depth) {
             depth_ = depth;
             ++generation_;  // what the table knows holds for one bound only
             used_ = 0;
-            game_.reset();
-            prefix_[0] = mix(0, static_cast<std::uint64_t>(b_.playerCount));
-            if (dfs()) {
-                r.solved = true;
+            const std::uint64_t before = totalNodes();
+            // Small bounds are searched on one thread: the split costs more than it saves.
+            const std::optional<Found> found = threads_ > 1 && lastIteration >= PARALLEL_FROM
+                                                   ? parallelIteration(depth)
+                                                   : serialIteration(depth);
+            lastIteration = totalNodes() - before;
+            if (found) {
+                take(*found);
                 r.optimal = true;
-                r.turns = game_.turn();
-                for (int p = 0; p < b_.playerCount; ++p) {
-                    const HeroState& h = game_.state().hero[static_cast<size_t>(p)];
-                    const int n = h.finished ? h.finishTurn : r.turns;
-                    std::string& out = p == 0 ? r.moves : r.moves2;
-                    for (int t = 0; t < n; ++t)
-                        out += moveChar(line_[static_cast<size_t>(p)][static_cast<size_t>(t)]);
-                }
                 r.provedNoneUpTo = depth - 1;
                 return finish(r);
             }
-            if (timedOut_) {
+            if (stopped()) {
                 r.provedNoneUpTo = depth - 1;
                 if (quick) take(*quick);
                 return finish(r);
             }
             r.provedNoneUpTo = depth;
         }
-        if (timedOut_) {  // during the quick search
+        if (stopped()) {  // during the quick search
             if (quick) take(*quick);
             return finish(r);
         }
@@ -270,6 +343,287 @@ private:
         int turns = 0;
         std::array<std::string, 2> moves;
     };
+
+    static constexpr size_t ENTRY_BYTES = 16;
+    // A bound whose predecessor played fewer turns than this is searched on one thread.
+    static constexpr std::uint64_t PARALLEL_FROM = std::uint64_t{1} << 20;
+    // Subtrees handed out per thread in a parallel bound: enough to even out their sizes.
+    static constexpr size_t TASKS_PER_THREAD = 2048;
+    static constexpr size_t NO_TASK = ~size_t{0};
+
+    // One line of search: its own game and recordings; several in a parallel search.
+    struct Worker {
+        explicit Worker(Search& s) : search(s), game(s.b_) {
+            const size_t n = static_cast<size_t>(s.o_.maxTurns) + 2;
+            stack.resize(n);
+            prefix.resize(n);
+            line[0].resize(n);
+            line[1].resize(n);
+        }
+
+        // Back to the level's start for a search within `bound` turns.
+        void begin(int bound) {
+            depth = bound;
+            halted = false;
+            game.reset();
+            prefix[0] = mix(0, static_cast<std::uint64_t>(search.b_.playerCount));
+        }
+
+        // Plays one turn of both heroes from the current position (stored on the line).
+        Outcome play(Orientation m0, Orientation m1) {
+            const int g = game.turn();
+            stack[static_cast<size_t>(g)] = game.state();
+            const Outcome out = game.step(m0, m1);
+            line[0][static_cast<size_t>(g)] = m0;
+            line[1][static_cast<size_t>(g)] = m1;
+            if (out == Outcome::Playing)
+                prefix[static_cast<size_t>(g) + 1] =
+                    mix(prefix[static_cast<size_t>(g)], chunk(g + 1));
+            return out;
+        }
+
+        // What one turn added to the recordings (echoes replay these entries).
+        std::uint64_t chunk(int t) const {
+            std::uint64_t h = static_cast<std::uint64_t>(t);
+            for (int p = 0; p < search.b_.playerCount; ++p) {
+                const int cells = game.recordingLength(p);
+                const HeroState& hero = game.state().hero[static_cast<size_t>(p)];
+                if (t < cells) h = mix(h, static_cast<std::uint64_t>(game.recordedCell(p, t)));
+                if (t >= 1 && t - 1 < cells - 1) h = mix(h, game.recordedFacing(p, t - 1));
+                if (hero.finished && hero.finishTurn == t)
+                    h = mix(mix(h, game.recordedFacing(p, t)),
+                            static_cast<std::uint64_t>(game.recordedCell(p, t + 1)));
+            }
+            return h;
+        }
+
+        // Everything of the current position that the rest of the game can depend on within
+        // the current bound: echoes never replay a turn later than depth - L + 1.
+        std::uint64_t positionKey() const {
+            const int T = game.turn();
+            const int cut = depth - search.b_.turnBeforeLoop + 1;
+            const GameState& s = game.state();
+            std::uint64_t h = prefix[static_cast<size_t>(std::clamp(cut + 1, 0, T))];
+            h = mix(h, static_cast<std::uint64_t>(T));
+            for (int p = 0; p < search.b_.playerCount; ++p) {
+                const HeroState& hero = s.hero[static_cast<size_t>(p)];
+                h = mix(h, static_cast<std::uint64_t>(hero.cell) << 16 |
+                               static_cast<std::uint64_t>(hero.finishTurn + 1));
+                if (T <= cut && !hero.finished) {
+                    const std::uint8_t shown = game.recordedFacing(p, T - 1);
+                    h = mix(h, hero.facing == static_cast<std::uint8_t>(Orientation::NONE)
+                                   ? shown
+                                   : hero.facing);
+                }
+            }
+            h = mix(h, s.taken);
+            std::uint64_t doors = 0;
+            for (size_t i = 0; i < search.b_.doors.size(); ++i)
+                doors |= static_cast<std::uint64_t>(s.doors[i]) << (2 * i);
+            return mix(h, doors);
+        }
+
+        // Counts a turn played; true when this line must stop. Looks about every 1024 turns
+        // of the whole search (the beam's count included), as the node limit promises.
+        bool tick() {
+            if (((++nodes + search.nodes_) & 0x3ff) == 0) {
+                published.store(nodes, std::memory_order_relaxed);
+                halted =
+                    search.threadsRunning_
+                        ? search.stopped() || search.winTask_.load(std::memory_order_relaxed) < task
+                        : search.poll();
+            }
+            return halted;
+        }
+
+        // Depth-first below the current position; true with the game left on a win.
+        bool dfs() {
+            const int g = game.turn();
+            const int budget = depth - g;
+            PositionTable& table = search.table_;
+            std::uint64_t key = 0;
+            bool keyed = false;
+            // A position one turn from the bound costs less to play out than to look up.
+            if (g > 0 && budget >= 2 && !table.empty()) {
+                key = positionKey();
+                keyed = true;
+                if (table.refutes(key, search.generation_, budget)) return false;
+            }
+            const GameState& here = game.state();
+            const bool moves[2] = {!here.hero[0].finished,
+                                   search.b_.playerCount > 1 && !here.hero[1].finished};
+            const int n0 = moves[0] ? 5 : 1, n1 = moves[1] ? 5 : 1;
+            for (int a = 0; a < n0; ++a) {
+                for (int c = 0; c < n1; ++c) {
+                    if (tick()) return false;
+                    const Outcome out = play(static_cast<Orientation>(moves[0] ? a : 4),
+                                             static_cast<Orientation>(moves[1] ? c : 4));
+                    if (out == Outcome::Won) return true;
+                    if (out == Outcome::Playing && g + 1 + search.boundOf(game.state()) <= depth &&
+                        dfs())
+                        return true;
+                    if (halted) return false;
+                    game.restore(stack[static_cast<size_t>(g)]);
+                }
+            }
+            if (keyed) search.remember(key, budget);
+            return false;
+        }
+
+        // The prefixes of every line of play `plies` turns long that the bound allows, below
+        // the current position, in search order (one byte a turn: hero one's move * 5 + hero
+        // two's); false when one of them wins on the way.
+        bool split(int plies, std::vector<std::uint8_t>& prefixes) {
+            const int g = game.turn();
+            if (g == plies) {
+                for (int t = 0; t < plies; ++t)
+                    prefixes.push_back(static_cast<std::uint8_t>(
+                        static_cast<int>(line[0][static_cast<size_t>(t)]) * 5 +
+                        static_cast<int>(line[1][static_cast<size_t>(t)])));
+                return true;
+            }
+            const GameState& here = game.state();
+            const bool moves[2] = {!here.hero[0].finished,
+                                   search.b_.playerCount > 1 && !here.hero[1].finished};
+            for (int a = 0; a < (moves[0] ? 5 : 1); ++a)
+                for (int c = 0; c < (moves[1] ? 5 : 1); ++c) {
+                    ++nodes;
+                    const Outcome out = play(static_cast<Orientation>(moves[0] ? a : 4),
+                                             static_cast<Orientation>(moves[1] ? c : 4));
+                    if (out == Outcome::Won) return false;
+                    if (out == Outcome::Playing && g + 1 + search.boundOf(game.state()) <= depth &&
+                        !split(plies, prefixes))
+                        return false;
+                    game.restore(stack[static_cast<size_t>(g)]);
+                }
+            return true;
+        }
+
+        // Plays a prefix made by split from the level's start.
+        void replay(const std::uint8_t* moves, int plies) {
+            for (int t = 0; t < plies; ++t)
+                play(static_cast<Orientation>(moves[t] / 5),
+                     static_cast<Orientation>(moves[t] % 5));
+        }
+
+        // The win the game stands on: each hero's moves up to its arrival.
+        Found found() const {
+            Found f;
+            f.turns = game.turn();
+            for (int p = 0; p < search.b_.playerCount; ++p) {
+                const HeroState& h = game.state().hero[static_cast<size_t>(p)];
+                const int n = h.finished ? h.finishTurn : f.turns;
+                for (int t = 0; t < n; ++t)
+                    f.moves[static_cast<size_t>(p)] +=
+                        moveChar(line[static_cast<size_t>(p)][static_cast<size_t>(t)]);
+            }
+            return f;
+        }
+
+        Search& search;
+        Game game;
+        std::vector<GameState> stack;       // the position before each turn of the line
+        std::vector<std::uint64_t> prefix;  // hash of the recordings up to each turn
+        std::array<std::vector<Orientation>, 2> line;
+        int depth = 0;
+        bool halted = false;
+        size_t task = NO_TASK;  // the subtree searched, in a parallel bound
+        std::uint64_t nodes = 0;
+        std::atomic<std::uint64_t> published{0};  // nodes, as the monitor sees them
+    };
+
+    std::optional<Found> serialIteration(int depth) {
+        Worker& w = *workers_[0];
+        w.task = NO_TASK;
+        w.begin(depth);
+        if (w.dfs()) return w.found();
+        w.published.store(w.nodes, std::memory_order_relaxed);
+        return std::nullopt;
+    }
+
+    // One bound over every thread: the lines of the first few turns are cut into subtrees,
+    // handed out in search order. A thread that finds a win stops the subtrees after its own;
+    // those before it are searched to the end, so the win kept is the first in search order
+    // whatever the threads' timing: the same as the one-thread search's.
+    std::optional<Found> parallelIteration(int depth) {
+#ifdef __EMSCRIPTEN__
+        return serialIteration(depth);
+#else
+        Worker& first = *workers_[0];
+        std::vector<std::uint8_t> tasks;
+        int plies = 1;
+        for (; plies <= depth - 2; ++plies) {
+            tasks.clear();
+            first.begin(depth);
+            if (!first.split(plies, tasks)) return serialIteration(depth);  // a win on the way
+            if (tasks.size() / static_cast<size_t>(plies) >= TASKS_PER_THREAD * workers_.size())
+                break;
+        }
+        if (plies > depth - 2) return serialIteration(depth);
+        first.published.store(first.nodes, std::memory_order_relaxed);
+        if (maxEntries_ > 0 && table_.size() < maxEntries_) table_.resize(maxEntries_, generation_);
+        const size_t count = tasks.size() / static_cast<size_t>(plies);
+        std::atomic<size_t> next{0};
+        std::atomic<int> running{static_cast<int>(workers_.size())};
+        winTask_.store(NO_TASK);
+        std::optional<Found> win;
+        std::mutex lock;
+        std::condition_variable ended;
+        auto work = [&](Worker& w) {
+            for (;;) {
+                const size_t i = next.fetch_add(1);
+                if (i >= count || i > winTask_.load() || stopped()) break;
+                w.task = i;
+                w.begin(depth);
+                w.replay(tasks.data() + i * static_cast<size_t>(plies), plies);
+                if (w.dfs()) {
+                    std::lock_guard<std::mutex> hold(lock);
+                    if (i < winTask_.load()) {
+                        winTask_.store(i);
+                        win = w.found();
+                    }
+                }
+            }
+            w.published.store(w.nodes, std::memory_order_relaxed);
+            std::lock_guard<std::mutex> hold(lock);
+            running.fetch_sub(1);
+            ended.notify_all();
+        };
+        threadsRunning_ = true;
+        std::vector<std::thread> threads;
+        for (auto& w : workers_) threads.emplace_back(work, std::ref(*w));
+        // The calling thread watches the time and reports progress (whose handler may throw to
+        // cancel the search: the threads are stopped and joined first).
+        std::exception_ptr error;
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            while (running.load() > 0) {
+                ended.wait_for(hold, std::chrono::milliseconds(20));
+                hold.unlock();
+                try {
+                    poll();
+                } catch (...) {
+                    if (!error) error = std::current_exception();
+                    stop_.store(true);
+                }
+                hold.lock();
+            }
+        }
+        for (std::thread& t : threads) t.join();
+        threadsRunning_ = false;
+        if (error) std::rethrow_exception(error);
+        return win;
+#endif
+    }
+
+    // Stores that the current position has no win within the rest of the bound; doubles the
+    // table once half of it holds entries of this bound, while the size asked for allows
+    // (on one thread only: a parallel bound has the whole table from its start).
+    void remember(std::uint64_t key, int budget) {
+        if (!table_.store(key, generation_, budget) || threadsRunning_) return;
+        if (++used_ * 2 > table_.size() && table_.size() < maxEntries_)
+            used_ = table_.resize(table_.size() * 2, generation_);
+    }
 
     // A beam search: turn after turn, only the positions closest to a win (by the bound) are
     // kept. Fast on levels without long waits, no proof of anything; a fifth of the time.
@@ -293,7 +647,7 @@ private:
                                        b_.playerCount > 1 && !s.hero[1].finished};
                 for (int a = 0; a < (moves[0] ? 5 : 1); ++a)
                     for (int c = 0; c < (moves[1] ? 5 : 1); ++c) {
-                        if ((++nodes_ & 0x3ff) == 0 && (outOfTime() || elapsed() > budget))
+                        if ((++nodes_ & 0x3ff) == 0 && (poll() || elapsed() > budget))
                             return std::nullopt;
                         Node child{node.game, node.moves, 0, static_cast<std::uint32_t>(rng())};
                         const auto m0 = static_cast<Orientation>(moves[0] ? a : 4);
@@ -303,7 +657,7 @@ private:
                         if (moves[0]) child.moves[0] += moveChar(m0);
                         if (moves[1]) child.moves[1] += moveChar(m1);
                         if (out == Outcome::Won) return Found{turn, child.moves};
-                        child.score = boundOf(child.game);
+                        child.score = boundOf(child.game.state());
                         if (turn + child.score > o_.maxTurns) continue;
                         next.push_back(std::move(child));
                     }
@@ -345,75 +699,30 @@ private:
         return std::nullopt;
     }
 
+    std::uint64_t totalNodes() const {
+        std::uint64_t n = nodes_;
+        for (const auto& w : workers_) n += w->published.load(std::memory_order_relaxed);
+        return n;
+    }
+
+    bool stopped() const { return stop_.load(std::memory_order_relaxed); }
+
+    // Checks the time and the node limit, reports progress about once a second; true when
+    // the search must stop. Called by the calling thread only.
+    bool poll() {
+        const auto now = Clock::now();
+        const double elapsed = std::chrono::duration<double>(now - start_).count();
+        const std::uint64_t nodes = totalNodes();
+        if (o_.progress && now - lastReport_ >= std::chrono::seconds(1)) {
+            lastReport_ = now;
+            o_.progress({depth_, nodes, elapsed});
+        }
+        if (elapsed >= o_.timeLimit || (o_.nodeLimit > 0 && nodes >= o_.nodeLimit))
+            stop_.store(true);
+        return stopped();
+    }
+
     double elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
-
-    // "No win within `budget` more turns from the position of `key`", for one bound.
-    struct Entry {
-        std::uint64_t key = 0;
-        std::int32_t budget = -1;
-        std::uint32_t generation = 0;
-    };
-    static constexpr size_t FIRST_ENTRIES = size_t{1} << 14;  // 256 KiB
-
-    // Stores an entry (over whatever had its slot); doubles the table once half of it holds
-    // entries of this bound, while the size asked for allows.
-    void remember(const Entry& e) {
-        Entry& slot = table_[e.key & mask_];
-        if (slot.generation != generation_) ++used_;
-        slot = e;
-        if (used_ * 2 > table_.size() && table_.size() < maxEntries_)
-            resizeTable(table_.size() * 2);
-    }
-
-    void resizeTable(size_t entries) {
-        std::vector<Entry> old = std::move(table_);
-        table_.assign(entries, Entry{});
-        mask_ = entries - 1;
-        used_ = 0;
-        for (const Entry& e : old)
-            if (e.generation == generation_ && generation_ != 0) remember(e);
-    }
-
-    // What one turn added to the recordings (echoes replay these entries).
-    std::uint64_t chunk(int t) const {
-        std::uint64_t h = static_cast<std::uint64_t>(t);
-        for (int p = 0; p < b_.playerCount; ++p) {
-            const int cells = game_.recordingLength(p);
-            const HeroState& hero = game_.state().hero[static_cast<size_t>(p)];
-            if (t < cells) h = mix(h, static_cast<std::uint64_t>(game_.recordedCell(p, t)));
-            if (t >= 1 && t - 1 < cells - 1) h = mix(h, game_.recordedFacing(p, t - 1));
-            if (hero.finished && hero.finishTurn == t)
-                h = mix(mix(h, game_.recordedFacing(p, t)),
-                        static_cast<std::uint64_t>(game_.recordedCell(p, t + 1)));
-        }
-        return h;
-    }
-
-    // Everything of the current position that the rest of the game can depend on within the
-    // current bound: echoes never replay a turn later than depth - L + 1.
-    std::uint64_t positionKey() const {
-        const int T = game_.turn();
-        const int cut = depth_ - b_.turnBeforeLoop + 1;
-        const GameState& s = game_.state();
-        std::uint64_t h = prefix_[static_cast<size_t>(std::clamp(cut + 1, 0, T))];
-        h = mix(h, static_cast<std::uint64_t>(T));
-        for (int p = 0; p < b_.playerCount; ++p) {
-            const HeroState& hero = s.hero[static_cast<size_t>(p)];
-            h = mix(h, static_cast<std::uint64_t>(hero.cell) << 16 |
-                           static_cast<std::uint64_t>(hero.finishTurn + 1));
-            if (T <= cut && !hero.finished) {
-                const std::uint8_t shown = game_.recordedFacing(p, T - 1);
-                h = mix(h, hero.facing == static_cast<std::uint8_t>(Orientation::NONE)
-                               ? shown
-                               : hero.facing);
-            }
-        }
-        h = mix(h, s.taken);
-        std::uint64_t doors = 0;
-        for (size_t i = 0; i < b_.doors.size(); ++i)
-            doors |= static_cast<std::uint64_t>(s.doors[i]) << (2 * i);
-        return mix(h, doors);
-    }
 
     struct Detour {
         std::uint64_t bit = 0;
@@ -422,86 +731,32 @@ private:
     };
 
     SolveResult finish(SolveResult r) {
-        r.nodes = nodes_;
+        r.nodes = totalNodes();
         r.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
         return r;
     }
 
-    bool outOfTime() {
-        const auto now = Clock::now();
-        const double elapsed = std::chrono::duration<double>(now - start_).count();
-        if (o_.progress && now - lastReport_ >= std::chrono::seconds(1)) {
-            lastReport_ = now;
-            o_.progress({depth_, nodes_, elapsed});
-        }
-        if (elapsed >= o_.timeLimit || (o_.nodeLimit > 0 && nodes_ >= o_.nodeLimit))
-            timedOut_ = true;
-        return timedOut_;
-    }
-
-    // Depth-first below the current position; true with the game left on a win.
-    bool dfs() {
-        const int g = game_.turn();
-        const int budget = depth_ - g;
-        std::uint64_t key = 0;
-        Entry* slot = nullptr;
-        // A position one turn from the bound costs less to play out than to look up.
-        if (g > 0 && budget >= 2 && !table_.empty()) {
-            key = positionKey();
-            slot = &table_[key & mask_];
-            if (slot->generation == generation_ && slot->key == key && slot->budget >= budget)
-                return false;
-        }
-        const GameState& here = game_.state();
-        const bool moves[2] = {!here.hero[0].finished,
-                               b_.playerCount > 1 && !here.hero[1].finished};
-        stack_[static_cast<size_t>(g)] = here;
-        const int n0 = moves[0] ? 5 : 1, n1 = moves[1] ? 5 : 1;
-        for (int a = 0; a < n0; ++a) {
-            for (int c = 0; c < n1; ++c) {
-                if ((++nodes_ & 0x3ff) == 0 && outOfTime()) return false;
-                const auto m0 = static_cast<Orientation>(moves[0] ? a : 4);
-                const auto m1 = static_cast<Orientation>(moves[1] ? c : 4);
-                const Outcome out = game_.step(m0, m1);
-                line_[0][static_cast<size_t>(g)] = m0;
-                line_[1][static_cast<size_t>(g)] = m1;
-                if (out == Outcome::Won) return true;
-                if (out == Outcome::Playing && g + 1 + bound() <= depth_) {
-                    prefix_[static_cast<size_t>(g) + 1] =
-                        mix(prefix_[static_cast<size_t>(g)], chunk(g + 1));
-                    if (dfs()) return true;
-                }
-                if (timedOut_) return false;
-                game_.restore(stack_[static_cast<size_t>(g)]);
-            }
-        }
-        if (slot != nullptr) remember({key, budget, generation_});
-        return false;
-    }
-
     const Board& b_;
     const SolveOptions& o_;
-    Game game_;
     std::array<std::vector<int>, 2> exitDist_;
     // The same by turn, around Doc M's sure catches (levels with Doc M only); never less.
     bool aroundDocM_ = false;
     std::array<std::vector<int>, 2> exitDistAroundDocM_;
     size_t cells_ = 0;
     std::vector<Detour> detours_;
-    std::vector<GameState> stack_;
-    std::vector<std::uint64_t> prefix_;  // hash of the recordings up to each turn
-    std::vector<Entry> table_;
-    std::uint64_t mask_ = 0;
+    PositionTable table_;
     size_t maxEntries_ = 0;
-    size_t used_ = 0;  // slots holding an entry of this bound
+    size_t used_ = 0;  // slots holding an entry of this bound (one-thread bounds only)
     std::uint32_t generation_ = 0;
-    std::array<std::vector<Orientation>, 2> line_;
-    int depth_ = 0;
-    std::uint64_t nodes_ = 0;
-    bool timedOut_ = false;
+    int threads_ = 1;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    bool threadsRunning_ = false;
+    int depth_ = 0;                         // the bound being searched
+    std::atomic<size_t> winTask_{NO_TASK};  // the first subtree with a win, in a parallel bound
+    std::uint64_t nodes_ = 0;               // turns played outside the workers (the beam)
+    std::atomic<bool> stop_{false};
     Clock::time_point start_, lastReport_;
 };
-
 }  // namespace
 
 SolveResult solve(const Board& board, const SolveOptions& options) {
@@ -516,7 +771,7 @@ int startBound(const Board& board) {
     o.maxTurns = 1;
     o.tableMegabytes = 0;
     Search search(board, o);
-    return search.bound();
+    return search.startBound();
 }
 
 }  // namespace zelvane::rules

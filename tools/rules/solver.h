@@ -7,7 +7,9 @@
 // the shortest; positions where a hero is caught are dropped at once, and a table of
 // positions already searched (keyed on all the future can depend on, including the part of
 // the recordings that echoes will still replay) skips repeats. Two-hero levels search both
-// heroes' moves together.
+// heroes' moves together. With several threads, each long bound's first turns are cut into
+// subtrees searched side by side over one shared table; the first win in search order is kept,
+// so the moves do not depend on the threads' timing.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,9 @@ struct SolveOptions {
     std::uint64_t nodeLimit = 0;  // turns played at most (0: no limit); stops like the time
     // Memory for the table of positions already searched (0: none).
     size_t tableMegabytes = 64;
+    // Threads for the long bounds (1: all on the calling thread; always 1 in the browser).
+    // The answer is the same for any count: the length, whether it is proved, and the moves.
+    int threads = 1;
     // Called about once a second during the search.
     std::function<void(const SolveProgress&)> progress;
 };
