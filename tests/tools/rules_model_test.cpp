@@ -4,11 +4,13 @@
 // small generated levels, with and without its table of searched positions.
 #include "tools/rules/rules_model.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "engine/level/ascii_level.h"
+#include "engine/level/level_file.h"
 #include "platform/files.h"
 #include "tools/rules/board.h"
 #include "tools/rules/solver.h"
@@ -226,6 +228,104 @@ TEST(Solver, FindsTheShortestWinOfSmallLevelsWithAndWithoutItsTable) {
         solved += best > 0;
     }
     EXPECT_GT(solved, 10);  // the generator makes mostly winnable levels
+}
+
+TEST(Solver, ProvesTheShortestWinWhenTheQuickSearchFindsALongerOne) {
+    // A quick search that keeps one position a turn walks at random: its win is mostly longer
+    // than the shortest, and the proof must still come down to the shortest, without the
+    // quick win's help.
+    std::mt19937 rng(31);
+    const int limit = 8;
+    int longer = 0, oneLonger = 0;
+    for (int i = 0; i < 50; ++i) {
+        const std::vector<std::string> rows = randomLevel(rng);
+        const Board b = board(rows, limit);
+        std::string picture;
+        for (const auto& r : rows) picture += r + "\n";
+        const int best = shortestByTryingAll(b, limit);
+        if (best == 0) continue;
+        rules::SolveOptions o = options(limit);
+        o.beamWidth = 1;
+        const rules::SolveResult r = rules::solve(b, o);
+        ASSERT_TRUE(r.solved) << picture;
+        EXPECT_EQ(r.turns, best) << picture << "quick win: " << r.quickTurns;
+        EXPECT_TRUE(r.optimal) << picture;
+        EXPECT_EQ(r.provedNoneUpTo, best - 1) << picture;
+        Game g(b);
+        EXPECT_EQ(play(g, r.moves), Outcome::Won) << picture << r.moves;
+        EXPECT_EQ(g.turn(), best) << picture << r.moves;
+        longer += r.quickTurns > best;
+        oneLonger += r.quickTurns == best + 1;
+    }
+    // Both kinds of miss happen: one turn too long, and more.
+    EXPECT_GE(oneLonger, 3);
+    EXPECT_GT(longer, oneLonger + 3);
+}
+
+TEST(Solver, ADoorOpensInTheTurnAnEchoFirstStandsOnItsTrigger) {
+    // The trigger lies on the start, where the first echo appears at the end of turn 6; the
+    // hero waits there two turns, so the echo holds the door in turns 7 and 8, its first
+    // two: the door opens in turn 7 (not 6), the hero walks in in turn 8 and out in turn 9.
+    level::LevelData data = level::levelFromAscii({"##########", "#S.t..T.E#", "##########"});
+    data.doors[0].trigger = data.start;
+    const Board b = Board::compile(data, palette(), 14);
+    Game g(b);
+    play(g, "WWRRRR");
+    EXPECT_EQ(g.door(0), rules::DoorState::Closed);
+    EXPECT_EQ(play(g, "W"), Outcome::Playing);
+    EXPECT_EQ(g.door(0), rules::DoorState::Open);
+    EXPECT_EQ(play(g, "R"), Outcome::Playing);
+    EXPECT_EQ(g.door(0), rules::DoorState::Open);
+    EXPECT_EQ(play(g, "RR"), Outcome::Won);
+    EXPECT_EQ(g.turn(), 10);
+    // So no win takes fewer than 10 turns.
+    rules::SolveOptions o = options(14);
+    o.beamWidth = 0;
+    const rules::SolveResult r = rules::solve(b, o);
+    ASSERT_TRUE(r.solved);
+    EXPECT_EQ(r.turns, 10);
+    EXPECT_TRUE(r.optimal);
+}
+
+TEST(Solver, ManyThreadsGiveTheSameAnswerAsOne) {
+    // Every bound split over the threads, no quick search: the deepening finds each win
+    // itself, and the first in search order must come out whatever the threads' timing.
+    struct Case {
+        const char* name;
+        Board board;
+        int maxTurns;
+    };
+    std::vector<Case> cases;
+    for (const char* path : {"story/03_door01", "story/05_pads05", "story/06_docm06",
+                             "challenges/01_hard01", "multi/01_duo02"}) {
+        const std::string file = fmt::format("{}/Levels/{}.json", ZELVANE_ASSET_DIR, path);
+        const level::LevelData data =
+            level::parseLevel(platform::Files::readText(file).value_or(""), file);
+        cases.push_back({path, Board::compile(data, palette(), 30), 30});
+    }
+    // A level without a win within the limit: every bound searched to the end on both sides.
+    cases.push_back(
+        {"walled door",
+         board({"##########", "#S.....#t#", "#......###", "#......TE#", "##########"}, 9), 9});
+    for (const Case& c : cases) {
+        rules::SolveOptions one = options(c.maxTurns);
+        one.beamWidth = 0;
+        const rules::SolveResult serial = rules::solve(c.board, one);
+        ASSERT_TRUE(serial.solved || serial.exhausted) << c.name;
+        for (int threads : {2, 8}) {
+            rules::SolveOptions many = one;
+            many.threads = threads;
+            many.splitFrom = 0;
+            const rules::SolveResult r = rules::solve(c.board, many);
+            EXPECT_EQ(r.solved, serial.solved) << c.name << " on " << threads;
+            EXPECT_EQ(r.exhausted, serial.exhausted) << c.name << " on " << threads;
+            EXPECT_EQ(r.optimal, serial.optimal) << c.name << " on " << threads;
+            EXPECT_EQ(r.turns, serial.turns) << c.name << " on " << threads;
+            EXPECT_EQ(r.provedNoneUpTo, serial.provedNoneUpTo) << c.name << " on " << threads;
+            EXPECT_EQ(r.moves, serial.moves) << c.name << " on " << threads;
+            EXPECT_EQ(r.moves2, serial.moves2) << c.name << " on " << threads;
+        }
+    }
 }
 
 TEST(Solver, FindsTheShortestWinAroundDocMAsTryingEveryStringDoes) {

@@ -293,7 +293,9 @@ public:
         r.provedNoneUpTo = std::min(first - 1, o_.maxTurns);  // shorter than the bound: none
         // A quick win first, to report if the proof runs out of time, and to stop the proof
         // one turn short of it.
-        const std::optional<Found> quick = beam();
+        const std::optional<Found> quick =
+            o_.beamWidth > 0 ? beam(o_.beamWidth) : std::optional<Found>{};
+        if (quick) r.quickTurns = quick->turns;
         auto take = [&r](const Found& f) {
             r.solved = true;
             r.turns = f.turns;
@@ -308,7 +310,7 @@ public:
             used_ = 0;
             const std::uint64_t before = totalNodes();
             // Small bounds are searched on one thread: the split costs more than it saves.
-            const std::optional<Found> found = threads_ > 1 && lastIteration >= PARALLEL_FROM
+            const std::optional<Found> found = threads_ > 1 && lastIteration >= o_.splitFrom
                                                    ? parallelIteration(depth)
                                                    : serialIteration(depth);
             lastIteration = totalNodes() - before;
@@ -345,8 +347,6 @@ private:
     };
 
     static constexpr size_t ENTRY_BYTES = 16;
-    // A bound whose predecessor played fewer turns than this is searched on one thread.
-    static constexpr std::uint64_t PARALLEL_FROM = std::uint64_t{1} << 20;
     // Subtrees handed out per thread in a parallel bound: enough to even out their sizes.
     static constexpr size_t TASKS_PER_THREAD = 2048;
     static constexpr size_t NO_TASK = ~size_t{0};
@@ -626,9 +626,9 @@ private:
     }
 
     // A beam search: turn after turn, only the positions closest to a win (by the bound) are
-    // kept. Fast on levels without long waits, no proof of anything; a fifth of the time.
-    std::optional<Found> beam() {
-        constexpr size_t WIDTH = 256;
+    // kept, `width` of them. Fast on levels without long waits, no proof of anything; a fifth
+    // of the time.
+    std::optional<Found> beam(size_t width) {
         struct Node {
             Game game;
             std::array<std::string, 2> moves;
@@ -690,10 +690,10 @@ private:
                 beam.push_back(std::move(n));
             };
             size_t i = 0;
-            for (; i < next.size() && beam.size() < WIDTH / 2; ++i) keep(next[i]);
+            for (; i < next.size() && beam.size() < width / 2; ++i) keep(next[i]);
             if (i < next.size()) {
                 std::shuffle(next.begin() + static_cast<std::ptrdiff_t>(i), next.end(), rng);
-                for (; i < next.size() && beam.size() < WIDTH; ++i) keep(next[i]);
+                for (; i < next.size() && beam.size() < width; ++i) keep(next[i]);
             }
         }
         return std::nullopt;

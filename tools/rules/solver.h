@@ -35,6 +35,11 @@ struct SolveOptions {
     // Threads for the long bounds (1: all on the calling thread; always 1 in the browser).
     // The answer is the same for any count: the length, whether it is proved, and the moves.
     int threads = 1;
+    // A bound is searched on several threads once the bound before it played this many turns
+    // (below, the split costs more than it saves).
+    std::uint64_t splitFrom = std::uint64_t{1} << 20;
+    // Positions the quick first search keeps each turn (0: none, the proof alone).
+    size_t beamWidth = 256;
     // Called about once a second during the search.
     std::function<void(const SolveProgress&)> progress;
 };
@@ -50,6 +55,8 @@ struct SolveResult {
     int turns = 0;
     // The longest bound searched to the end without a win (0 if none).
     int provedNoneUpTo = 0;
+    // The length of the quick first search's win (0 if it found none).
+    int quickTurns = 0;
     std::string moves, moves2;  // each hero's moves, up to the turn it reaches its exit
     std::uint64_t nodes = 0;
     double seconds = 0;
