@@ -190,7 +190,7 @@ private:
 
     static constexpr size_t ENTRY_BYTES = 16;
     // Subtrees handed out per thread in a parallel bound: enough to even out their sizes.
-    static constexpr size_t TASKS_PER_THREAD = 2048;
+    [[maybe_unused]] static constexpr size_t TASKS_PER_THREAD = 2048;
     static constexpr size_t NO_TASK = ~size_t{0};
 
     // One line of search: its own game and recordings; several in a parallel search.
