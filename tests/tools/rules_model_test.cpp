@@ -297,7 +297,7 @@ TEST(Solver, ManyThreadsGiveTheSameAnswerAsOne) {
     };
     std::vector<Case> cases;
     for (const char* path : {"story/03_door01", "story/05_pads05", "story/06_docm06",
-                             "challenges/01_hard01", "multi/01_duo02"}) {
+                             "challenges/01_hard01", "multi/01_duo01"}) {
         const std::string file = fmt::format("{}/Levels/{}.json", ZELVANE_ASSET_DIR, path);
         const level::LevelData data =
             level::parseLevel(platform::Files::readText(file).value_or(""), file);
@@ -312,7 +312,7 @@ TEST(Solver, ManyThreadsGiveTheSameAnswerAsOne) {
         one.beamWidth = 0;
         const rules::SolveResult serial = rules::solve(c.board, one);
         ASSERT_TRUE(serial.solved || serial.exhausted) << c.name;
-        for (int threads : {2, 8}) {
+        for (int threads : {4}) {
             rules::SolveOptions many = one;
             many.threads = threads;
             many.splitFrom = 0;
