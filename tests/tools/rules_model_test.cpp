@@ -287,6 +287,13 @@ TEST(Solver, ADoorOpensInTheTurnAnEchoFirstStandsOnItsTrigger) {
     EXPECT_TRUE(r.optimal);
 }
 
+Board shippedBoard(const char* path, int maxTurns) {
+    const std::string file = fmt::format("{}/Levels/{}.json", ZELVANE_ASSET_DIR, path);
+    const level::LevelData data =
+        level::parseLevel(platform::Files::readText(file).value_or(""), file);
+    return Board::compile(data, palette(), maxTurns);
+}
+
 TEST(Solver, ManyThreadsGiveTheSameAnswerAsOne) {
     // Every bound split over the threads, no quick search: the deepening finds each win
     // itself, and the first in search order must come out whatever the threads' timing.
@@ -297,12 +304,8 @@ TEST(Solver, ManyThreadsGiveTheSameAnswerAsOne) {
     };
     std::vector<Case> cases;
     for (const char* path : {"story/03_door01", "story/05_pads05", "story/06_docm06",
-                             "challenges/01_hard01", "multi/01_duo01"}) {
-        const std::string file = fmt::format("{}/Levels/{}.json", ZELVANE_ASSET_DIR, path);
-        const level::LevelData data =
-            level::parseLevel(platform::Files::readText(file).value_or(""), file);
-        cases.push_back({path, Board::compile(data, palette(), 30), 30});
-    }
+                             "challenges/01_hard01", "multi/01_duo01"})
+        cases.push_back({path, shippedBoard(path, 30), 30});
     // A level without a win within the limit: every bound searched to the end on both sides.
     cases.push_back(
         {"walled door",
@@ -325,6 +328,26 @@ TEST(Solver, ManyThreadsGiveTheSameAnswerAsOne) {
             EXPECT_EQ(r.moves, serial.moves) << c.name << " on " << threads;
             EXPECT_EQ(r.moves2, serial.moves2) << c.name << " on " << threads;
         }
+    }
+}
+
+TEST(Solver, ManyThreadsStopAtTheNodeLimitWithWhatTheyProved) {
+    // A long proof (28 turns) stopped early, while the threads share a bound.
+    const Board b = shippedBoard("challenges/02_hard04", 40);
+    rules::SolveOptions o = options(40);
+    o.threads = 4;
+    o.splitFrom = 0;
+    o.nodeLimit = 300000;
+    const rules::SolveResult r = rules::solve(b, o);
+    EXPECT_FALSE(r.optimal);
+    EXPECT_FALSE(r.exhausted);
+    EXPECT_GE(r.nodes, o.nodeLimit);
+    EXPECT_GE(r.provedNoneUpTo, rules::startBound(b) - 1);
+    EXPECT_LT(r.provedNoneUpTo, 28);
+    if (r.solved) {
+        Game g(b);
+        EXPECT_EQ(play(g, r.moves), Outcome::Won) << r.moves;
+        EXPECT_EQ(g.turn(), r.turns);
     }
 }
 

@@ -27,9 +27,11 @@ struct SolveProgress {
 };
 
 struct SolveOptions {
-    int maxTurns = 60;            // no solution longer than this is looked for
-    double timeLimit = 60;        // seconds; the search stops (unproved) when they are up
-    std::uint64_t nodeLimit = 0;  // turns played at most (0: no limit); stops like the time
+    int maxTurns = 60;      // no solution longer than this is looked for
+    double timeLimit = 60;  // seconds; the search stops (unproved) when they are up
+    // Turns played at most (0: no limit); stops like the time (on several threads, checked
+    // every 20 ms or so, so a few more may be played).
+    std::uint64_t nodeLimit = 0;
     // Memory for the table of positions already searched (0: none).
     size_t tableMegabytes = 64;
     // Threads for the long bounds (1: all on the calling thread; always 1 in the browser).
@@ -40,7 +42,8 @@ struct SolveOptions {
     std::uint64_t splitFrom = std::uint64_t{1} << 20;
     // Positions the quick first search keeps each turn (0: none, the proof alone).
     size_t beamWidth = 256;
-    // Called about once a second during the search.
+    // Called about once a second during the search, always on the calling thread; what it
+    // throws stops the search (every thread) and comes out of solve().
     std::function<void(const SolveProgress&)> progress;
 };
 
