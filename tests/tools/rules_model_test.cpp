@@ -295,8 +295,8 @@ Board shippedBoard(const char* path, int maxTurns) {
 }
 
 TEST(Solver, ManyThreadsGiveTheSameAnswerAsOne) {
-    // Every bound split over the threads, no quick search: the deepening finds each win
-    // itself, and the first in search order must come out whatever the threads' timing.
+    // Every bound split over the threads: the first win in search order of each bound must
+    // come out whatever the threads' timing.
     struct Case {
         const char* name;
         Board board;
@@ -311,22 +311,25 @@ TEST(Solver, ManyThreadsGiveTheSameAnswerAsOne) {
         {"walled door",
          board({"##########", "#S.....#t#", "#......###", "#......TE#", "##########"}, 9), 9});
     for (const Case& c : cases) {
-        rules::SolveOptions one = options(c.maxTurns);
-        one.beamWidth = 0;
-        const rules::SolveResult serial = rules::solve(c.board, one);
-        ASSERT_TRUE(serial.solved || serial.exhausted) << c.name;
-        for (int threads : {4}) {
+        // Without a quick win the bounds go up to the shortest; after a random one, they come
+        // down from it through the wins found on the way.
+        for (size_t quick : {size_t{0}, size_t{1}}) {
+            rules::SolveOptions one = options(c.maxTurns);
+            one.beamWidth = quick;
+            one.splitFrom = 0;
+            const rules::SolveResult serial = rules::solve(c.board, one);
+            ASSERT_TRUE(serial.solved || serial.exhausted) << c.name;
             rules::SolveOptions many = one;
-            many.threads = threads;
-            many.splitFrom = 0;
+            many.threads = 4;
             const rules::SolveResult r = rules::solve(c.board, many);
-            EXPECT_EQ(r.solved, serial.solved) << c.name << " on " << threads;
-            EXPECT_EQ(r.exhausted, serial.exhausted) << c.name << " on " << threads;
-            EXPECT_EQ(r.optimal, serial.optimal) << c.name << " on " << threads;
-            EXPECT_EQ(r.turns, serial.turns) << c.name << " on " << threads;
-            EXPECT_EQ(r.provedNoneUpTo, serial.provedNoneUpTo) << c.name << " on " << threads;
-            EXPECT_EQ(r.moves, serial.moves) << c.name << " on " << threads;
-            EXPECT_EQ(r.moves2, serial.moves2) << c.name << " on " << threads;
+            const std::string where = fmt::format("{}, quick search {}", c.name, quick);
+            EXPECT_EQ(r.solved, serial.solved) << where;
+            EXPECT_EQ(r.exhausted, serial.exhausted) << where;
+            EXPECT_EQ(r.optimal, serial.optimal) << where;
+            EXPECT_EQ(r.turns, serial.turns) << where;
+            EXPECT_EQ(r.provedNoneUpTo, serial.provedNoneUpTo) << where;
+            EXPECT_EQ(r.moves, serial.moves) << where;
+            EXPECT_EQ(r.moves2, serial.moves2) << where;
         }
     }
 }

@@ -135,50 +135,47 @@ public:
         r.provedNoneUpTo = std::min(first - 1, o_.maxTurns);  // shorter than the bound: none
         // A quick win first, to report if the proof runs out of time, and to stop the proof
         // one turn short of it.
-        const std::optional<Found> quick =
-            o_.beamWidth > 0 ? beam(o_.beamWidth) : std::optional<Found>{};
-        if (quick) r.quickTurns = quick->turns;
-        auto take = [&r](const Found& f) {
-            r.solved = true;
-            r.turns = f.turns;
-            r.moves = f.moves[0];
-            r.moves2 = f.moves[1];
-        };
-        const int last = quick ? quick->turns - 1 : o_.maxTurns;
+        std::optional<Found> best = o_.beamWidth > 0 ? beam(o_.beamWidth) : std::optional<Found>{};
+        if (best) r.quickTurns = best->turns;
+        // Every length up to `proved` holds no win. The bounds go up one by one while they are
+        // small; once one is long and a win is known, the next is the longest still worth
+        // searching (one turn short of the best win): a search within D turns rules out every
+        // shorter length too, so the bounds in between would only be searched twice. A win it
+        // finds lowers that bound again. The order depends on node counts of one-thread
+        // bounds only, so the answer does not depend on the threads.
+        int proved = r.provedNoneUpTo;
+        bool descending = false;
         std::uint64_t lastIteration = 0;
-        for (int depth = first; depth <= last && !stopped(); ++depth) {
+        while (!stopped()) {
+            const int top = best ? best->turns - 1 : o_.maxTurns;
+            if (proved >= top) break;
+            descending = descending || (best && lastIteration >= o_.splitFrom);
+            const int depth = descending ? top : proved + 1;
             depth_ = depth;
             ++generation_;  // what the table knows holds for one bound only
             used_ = 0;
             const std::uint64_t before = totalNodes();
             // Small bounds are searched on one thread: the split costs more than it saves.
-            const std::optional<Found> found = threads_ > 1 && lastIteration >= o_.splitFrom
-                                                   ? parallelIteration(depth)
-                                                   : serialIteration(depth);
+            std::optional<Found> found =
+                threads_ > 1 && (descending || lastIteration >= o_.splitFrom)
+                    ? parallelIteration(depth)
+                    : serialIteration(depth);
             lastIteration = totalNodes() - before;
-            if (found) {
-                take(*found);
-                r.optimal = true;
-                r.provedNoneUpTo = depth - 1;
-                return finish(r);
-            }
-            if (stopped()) {
-                r.provedNoneUpTo = depth - 1;
-                if (quick) take(*quick);
-                return finish(r);
-            }
-            r.provedNoneUpTo = depth;
+            if (found)
+                best = std::move(found);
+            else if (!stopped())
+                proved = depth;
         }
-        if (stopped()) {  // during the quick search
-            if (quick) take(*quick);
-            return finish(r);
+        r.provedNoneUpTo = std::min(proved, o_.maxTurns);
+        if (best) {
+            r.solved = true;
+            r.turns = best->turns;
+            r.moves = best->moves[0];
+            r.moves2 = best->moves[1];
+            r.optimal = proved >= best->turns - 1;
+        } else {
+            r.exhausted = proved >= o_.maxTurns;
         }
-        if (quick) {
-            take(*quick);
-            r.optimal = true;  // every shorter bound was searched to the end
-            return finish(r);
-        }
-        r.exhausted = true;
         return finish(r);
     }
 

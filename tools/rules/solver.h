@@ -39,7 +39,7 @@ struct SolveOptions {
     int threads = 1;
     // A bound is searched on several threads once the bound before it played this many turns
     // (below, the split costs more than it saves).
-    std::uint64_t splitFrom = std::uint64_t{1} << 20;
+    std::uint64_t splitFrom = std::uint64_t{1} << 17;
     // Positions the quick first search keeps each turn (0: none, the proof alone).
     size_t beamWidth = 256;
     // Called about once a second during the search, always on the calling thread; what it
