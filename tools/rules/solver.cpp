@@ -137,19 +137,21 @@ public:
         // one turn short of it.
         std::optional<Found> best = o_.beamWidth > 0 ? beam(o_.beamWidth) : std::optional<Found>{};
         if (best) r.quickTurns = best->turns;
-        // Every length up to `proved` holds no win. The bounds go up one by one while they are
-        // small; once one is long and a win is known, the next is the longest still worth
-        // searching (one turn short of the best win): a search within D turns rules out every
-        // shorter length too, so the bounds in between would only be searched twice. A win it
-        // finds lowers that bound again. The order depends on node counts of one-thread
-        // bounds only, so the answer does not depend on the threads.
+        // Every length up to `proved` holds no win. The bounds go up one by one: a search
+        // within D turns rules out every shorter length too. Once the bounds are long and the
+        // best win is at most five turns past the proof, the next search is one turn short
+        // of that win at once (skipping the bounds in between, searched for nothing when the
+        // win is the shortest; further, a win much longer than the shortest would make that
+        // search dearer than the bounds it skips); a win it finds lowers that bound again.
+        // Whether the bounds are long is decided by the first long one, always searched on
+        // one thread, so the order of the searches, and the answer, do not depend on the
+        // threads.
         int proved = r.provedNoneUpTo;
-        bool descending = false;
-        std::uint64_t lastIteration = 0;
+        bool longBounds = false, descending = false;
         while (!stopped()) {
             const int top = best ? best->turns - 1 : o_.maxTurns;
             if (proved >= top) break;
-            descending = descending || (best && lastIteration >= o_.splitFrom);
+            descending = descending || (best && longBounds && top - proved <= 4);
             const int depth = descending ? top : proved + 1;
             depth_ = depth;
             ++generation_;  // what the table knows holds for one bound only
@@ -157,10 +159,8 @@ public:
             const std::uint64_t before = totalNodes();
             // Small bounds are searched on one thread: the split costs more than it saves.
             std::optional<Found> found =
-                threads_ > 1 && (descending || lastIteration >= o_.splitFrom)
-                    ? parallelIteration(depth)
-                    : serialIteration(depth);
-            lastIteration = totalNodes() - before;
+                threads_ > 1 && longBounds ? parallelIteration(depth) : serialIteration(depth);
+            longBounds = longBounds || totalNodes() - before >= o_.splitFrom;
             if (found)
                 best = std::move(found);
             else if (!stopped())
