@@ -153,6 +153,14 @@ inline std::vector<Subject> drawnLevels() {
         level::LevelData& l = out.back().level;
         l.molecularDisassemblers.push_back({{{3.5f, 2.5f, 0}, l.end}});
     }
+    // The trigger lies on the start: the first echo appears on it at the end of turn 6 and
+    // holds the door in its first turns (7 and 8) only; entering in turn 7 is too soon.
+    add("a door held by a new echo on the start",
+        {"##########",
+         "#S.t..T.E#",
+         "##########"},
+        {{"WWRRRRWRRR", ""}, {"WWRRRRRRRR", ""}, {"LWRRRRWWRRR", ""}});
+    out.back().level.doors[0].trigger = out.back().level.start;
     // clang-format on
     return out;
 }

@@ -4,11 +4,13 @@
 // small generated levels, with and without its table of searched positions.
 #include "tools/rules/rules_model.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "engine/level/ascii_level.h"
+#include "engine/level/level_file.h"
 #include "platform/files.h"
 #include "tools/rules/board.h"
 #include "tools/rules/solver.h"
@@ -226,6 +228,130 @@ TEST(Solver, FindsTheShortestWinOfSmallLevelsWithAndWithoutItsTable) {
         solved += best > 0;
     }
     EXPECT_GT(solved, 10);  // the generator makes mostly winnable levels
+}
+
+TEST(Solver, ProvesTheShortestWinWhenTheQuickSearchFindsALongerOne) {
+    // A quick search that keeps one position a turn walks at random: its win is mostly longer
+    // than the shortest, and the proof must still come down to the shortest, without the
+    // quick win's help.
+    std::mt19937 rng(31);
+    const int limit = 8;
+    int longer = 0, oneLonger = 0;
+    for (int i = 0; i < 50; ++i) {
+        const std::vector<std::string> rows = randomLevel(rng);
+        const Board b = board(rows, limit);
+        std::string picture;
+        for (const auto& r : rows) picture += r + "\n";
+        const int best = shortestByTryingAll(b, limit);
+        if (best == 0) continue;
+        rules::SolveOptions o = options(limit);
+        o.beamWidth = 1;
+        const rules::SolveResult r = rules::solve(b, o);
+        ASSERT_TRUE(r.solved) << picture;
+        EXPECT_EQ(r.turns, best) << picture << "quick win: " << r.quickTurns;
+        EXPECT_TRUE(r.optimal) << picture;
+        EXPECT_EQ(r.provedNoneUpTo, best - 1) << picture;
+        Game g(b);
+        EXPECT_EQ(play(g, r.moves), Outcome::Won) << picture << r.moves;
+        EXPECT_EQ(g.turn(), best) << picture << r.moves;
+        longer += r.quickTurns > best;
+        oneLonger += r.quickTurns == best + 1;
+    }
+    // Both kinds of miss happen: one turn too long, and more.
+    EXPECT_GE(oneLonger, 3);
+    EXPECT_GT(longer, oneLonger + 3);
+}
+
+TEST(Solver, ADoorOpensInTheTurnAnEchoFirstStandsOnItsTrigger) {
+    // The trigger lies on the start, where the first echo appears at the end of turn 6; the
+    // hero waits there two turns, so the echo holds the door in turns 7 and 8, its first
+    // two: the door opens in turn 7 (not 6), the hero walks in in turn 8 and out in turn 9.
+    level::LevelData data = level::levelFromAscii({"##########", "#S.t..T.E#", "##########"});
+    data.doors[0].trigger = data.start;
+    const Board b = Board::compile(data, palette(), 14);
+    Game g(b);
+    play(g, "WWRRRR");
+    EXPECT_EQ(g.door(0), rules::DoorState::Closed);
+    EXPECT_EQ(play(g, "W"), Outcome::Playing);
+    EXPECT_EQ(g.door(0), rules::DoorState::Open);
+    EXPECT_EQ(play(g, "R"), Outcome::Playing);
+    EXPECT_EQ(g.door(0), rules::DoorState::Open);
+    EXPECT_EQ(play(g, "RR"), Outcome::Won);
+    EXPECT_EQ(g.turn(), 10);
+    // So no win takes fewer than 10 turns.
+    rules::SolveOptions o = options(14);
+    o.beamWidth = 0;
+    const rules::SolveResult r = rules::solve(b, o);
+    ASSERT_TRUE(r.solved);
+    EXPECT_EQ(r.turns, 10);
+    EXPECT_TRUE(r.optimal);
+}
+
+Board shippedBoard(const char* path, int maxTurns) {
+    const std::string file = fmt::format("{}/Levels/{}.json", ZELVANE_ASSET_DIR, path);
+    const level::LevelData data =
+        level::parseLevel(platform::Files::readText(file).value_or(""), file);
+    return Board::compile(data, palette(), maxTurns);
+}
+
+TEST(Solver, ManyThreadsGiveTheSameAnswerAsOne) {
+    // Every bound split over the threads: the first win in search order of each bound must
+    // come out whatever the threads' timing.
+    struct Case {
+        const char* name;
+        Board board;
+        int maxTurns;
+    };
+    std::vector<Case> cases;
+    for (const char* path : {"story/03_door01", "story/05_pads05", "story/06_docm06",
+                             "challenges/01_hard01", "multi/01_duo01"})
+        cases.push_back({path, shippedBoard(path, 30), 30});
+    // A level without a win within the limit: every bound searched to the end on both sides.
+    cases.push_back(
+        {"walled door",
+         board({"##########", "#S.....#t#", "#......###", "#......TE#", "##########"}, 9), 9});
+    for (const Case& c : cases) {
+        // Without a quick win the bounds go up to the shortest; after a random one, they come
+        // down from it through the wins found on the way.
+        for (size_t quick : {size_t{0}, size_t{1}}) {
+            rules::SolveOptions one = options(c.maxTurns);
+            one.beamWidth = quick;
+            one.splitFrom = 0;
+            const rules::SolveResult serial = rules::solve(c.board, one);
+            ASSERT_TRUE(serial.solved || serial.exhausted) << c.name;
+            rules::SolveOptions many = one;
+            many.threads = 4;
+            const rules::SolveResult r = rules::solve(c.board, many);
+            const std::string where = fmt::format("{}, quick search {}", c.name, quick);
+            EXPECT_EQ(r.solved, serial.solved) << where;
+            EXPECT_EQ(r.exhausted, serial.exhausted) << where;
+            EXPECT_EQ(r.optimal, serial.optimal) << where;
+            EXPECT_EQ(r.turns, serial.turns) << where;
+            EXPECT_EQ(r.provedNoneUpTo, serial.provedNoneUpTo) << where;
+            EXPECT_EQ(r.moves, serial.moves) << where;
+            EXPECT_EQ(r.moves2, serial.moves2) << where;
+        }
+    }
+}
+
+TEST(Solver, ManyThreadsStopAtTheNodeLimitWithWhatTheyProved) {
+    // A long proof (28 turns) stopped early, while the threads share a bound.
+    const Board b = shippedBoard("challenges/02_hard04", 40);
+    rules::SolveOptions o = options(40);
+    o.threads = 4;
+    o.splitFrom = 0;
+    o.nodeLimit = 300000;
+    const rules::SolveResult r = rules::solve(b, o);
+    EXPECT_FALSE(r.optimal);
+    EXPECT_FALSE(r.exhausted);
+    EXPECT_GE(r.nodes, o.nodeLimit);
+    EXPECT_GE(r.provedNoneUpTo, rules::startBound(b) - 1);
+    EXPECT_LT(r.provedNoneUpTo, 28);
+    if (r.solved) {
+        Game g(b);
+        EXPECT_EQ(play(g, r.moves), Outcome::Won) << r.moves;
+        EXPECT_EQ(g.turn(), r.turns);
+    }
 }
 
 TEST(Solver, FindsTheShortestWinAroundDocMAsTryingEveryStringDoes) {

@@ -2,20 +2,29 @@
 #include "tools/rules/solver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <deque>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <random>
 #include <stdexcept>
 #include <vector>
 
+#ifndef __EMSCRIPTEN__
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
+
 #include "tools/rules/rules_model.h"
+#include "tools/rules/solver_bound.h"
 
 namespace zelvane::rules {
 
 namespace {
 
-constexpr int INF = 1 << 20;
+constexpr int INF = UNREACHABLE;
 using Clock = std::chrono::steady_clock;
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
@@ -23,193 +32,102 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
     return h ^ (h >> 32);
 }
 
-// Shortest walking distances (in turns) to one cell over the relaxed moves: every door open,
-// every exit open, nothing jammed, pads as in the level.
-class DistanceTables {
+// "No win within `budget` more turns from the position of `key`", for one bound. The threads
+// of a parallel search share it without locks: a slot holds the key folded with its data, so
+// a slot torn by two writers at once reads as a miss, never as a wrong answer.
+class PositionTable {
 public:
-    explicit DistanceTables(const Board& b) : b_(b) {
-        const int n = b.far;
-        // The reverse of the move graph: moves[c] lists where a turn from c may end.
-        into_.assign(static_cast<size_t>(n) + 1, {});
-        for (int c = 0; c < n; ++c)
-            for (int d = 0; d < 5; ++d) into_[static_cast<size_t>(land(c, d))].push_back(c);
+    static constexpr size_t FIRST_ENTRIES = size_t{1} << 14;  // 256 KiB
+
+    bool empty() const { return size_ == 0; }
+    size_t size() const { return size_; }
+
+    // Makes room for `entries` (a power of two), keeping what holds for `generation`. Only
+    // while no thread searches.
+    // Returns how many were kept.
+    size_t resize(size_t entries, std::uint32_t generation) {
+        std::unique_ptr<Slot[]> old = std::move(slots_);
+        const size_t before = size_;
+        slots_ = std::make_unique<Slot[]>(entries);
+        size_ = entries;
+        mask_ = entries - 1;
+        size_t kept = 0;
+        for (size_t i = 0; i < before; ++i) {
+            const std::uint64_t data = old[i].data.load(std::memory_order_relaxed);
+            if (generationOf(data) == generation && generation != 0)
+                kept += store(old[i].check.load(std::memory_order_relaxed) ^ data, generation,
+                              budgetOf(data));
+        }
+        return kept;
     }
 
-    // Turns from every cell to `target`.
-    std::vector<int> to(std::int32_t target) const {
-        std::vector<int> dist(static_cast<size_t>(b_.far) + 1, INF);
-        if (target == b_.far) return dist;
-        std::deque<std::int32_t> queue{target};
-        dist[static_cast<size_t>(target)] = 0;
-        while (!queue.empty()) {
-            const std::int32_t c = queue.front();
-            queue.pop_front();
-            for (std::int32_t from : into_[static_cast<size_t>(c)])
-                if (dist[static_cast<size_t>(from)] == INF) {
-                    dist[static_cast<size_t>(from)] = dist[static_cast<size_t>(c)] + 1;
-                    queue.push_back(from);
-                }
-        }
-        return dist;
+    // Whether the table knows there is no win within `budget` turns from `key`.
+    bool refutes(std::uint64_t key, std::uint32_t generation, int budget) const {
+        const Slot& s = slots_[key & mask_];
+        const std::uint64_t data = s.data.load(std::memory_order_relaxed);
+        const std::uint64_t check = s.check.load(std::memory_order_relaxed);
+        return (check ^ data) == key && generationOf(data) == generation &&
+               budgetOf(data) >= budget;
     }
 
-    // Turns from every cell, at the end of every turn 0 .. horizon, to `target` (0 on it),
-    // around where Doc M surely catches a hero whatever the heroes do: meeting an instance,
-    // swapping cells with it, or standing in its sight through cells that nothing can ever
-    // hide (no collider, door leaf or exit gate). His schedule is fixed, so this is known in
-    // advance. dist[t * (far + 1) + c]; INF where the target cannot be reached in time.
-    std::vector<int> toAroundDocM(std::int32_t target, int horizon) const {
-        const size_t n = static_cast<size_t>(b_.far) + 1;
-        std::vector<int> dist(n * (static_cast<size_t>(horizon) + 1), INF);
-        std::vector<char> deadly(n);
-        const auto clear = [this](std::int32_t c) {
-            constexpr std::uint8_t HIDES =
-                Board::BLOCKS_SIGHT | Board::LEAF | Board::EXIT_LOCKED | Board::EXIT_SHUT;
-            return c >= 0 && c < b_.far && (b_.flags[static_cast<size_t>(c)] & HIDES) == 0;
-        };
-        // Meeting and sight never count on hero one's exit; no exit is taken as a catch.
-        const auto exitCell = [this](std::int32_t c) {
-            return c == b_.exitOne || c == b_.exit[0] || (b_.playerCount > 1 && c == b_.exit[1]);
-        };
-        for (int t = horizon; t >= 0; --t) {
-            int* here = dist.data() + static_cast<size_t>(t) * n;
-            if (target != b_.far) here[target] = 0;
-            if (t == horizon) continue;
-            const int* next = here + n;
-            // Where a hero ending turn t + 1 is caught.
-            std::fill(deadly.begin(), deadly.end(), 0);
-            const Board::DocMStep* first = b_.docMBegin(t + 1);
-            const Board::DocMStep* end = b_.docMEnd(t + 1);
-            for (const Board::DocMStep* d = first; d != end; ++d) {
-                if (!d->spotter || d->cell == b_.far) continue;
-                deadly[static_cast<size_t>(d->cell)] = 1;
-                for (const std::uint8_t look : d->look) {
-                    if (look == NO_DIR || !clear(d->cell)) continue;
-                    const std::int32_t one = d->cell + b_.delta[look];
-                    if (!clear(one)) continue;
-                    deadly[static_cast<size_t>(one)] = 1;
-                    const std::int32_t two = one + b_.delta[look];
-                    if (clear(two)) deadly[static_cast<size_t>(two)] = 1;
-                }
-            }
-            for (std::int32_t c = 0; c < b_.far; ++c) {
-                if (c == target) continue;
-                int best = INF;
-                for (int m = 0; m < 5; ++m) {
-                    const std::int32_t to = land(c, m);
-                    if (next[to] >= INF || next[to] + 1 >= best) continue;
-                    if (deadly[static_cast<size_t>(to)] && !exitCell(to)) continue;
-                    bool swapped = false;
-                    for (const Board::DocMStep* d = first; d != end && !swapped; ++d)
-                        swapped = d->spotter && d->cell == c && d->previous == to;
-                    if (!swapped) best = next[to] + 1;
-                }
-                here[c] = best;
-            }
-        }
-        return dist;
+    // Stores an entry over whatever had its slot; true when the slot held none of `generation`.
+    bool store(std::uint64_t key, std::uint32_t generation, int budget) {
+        Slot& s = slots_[key & mask_];
+        const bool fresh = generationOf(s.data.load(std::memory_order_relaxed)) != generation;
+        const std::uint64_t data =
+            static_cast<std::uint64_t>(generation) << 32 | static_cast<std::uint32_t>(budget);
+        s.data.store(data, std::memory_order_relaxed);
+        s.check.store(key ^ data, std::memory_order_relaxed);
+        return fresh;
     }
 
 private:
-    std::int32_t land(std::int32_t c, int d) const {
-        std::int32_t n = c;
-        if (d < 4) {
-            // Cells on the grid's border lead nowhere (the margin holds no tiles).
-            const std::int32_t next = c + b_.delta[static_cast<size_t>(d)];
-            const bool inside = next >= 0 && next < b_.far;
-            if (inside && b_.walkable(next) &&
-                (b_.flags[static_cast<size_t>(next)] & Board::EXIT_SHUT) == 0)
-                n = next;
-        }
-        const std::int32_t to = b_.teleport[static_cast<size_t>(n)];
-        return to >= 0 ? to : n;
+    struct Slot {
+        std::atomic<std::uint64_t> check{0}, data{0};
+    };
+    static std::uint32_t generationOf(std::uint64_t data) {
+        return static_cast<std::uint32_t>(data >> 32);
     }
-    const Board& b_;
-    std::vector<std::vector<std::int32_t>> into_;
+    static int budgetOf(std::uint64_t data) { return static_cast<std::int32_t>(data); }
+
+    std::unique_ptr<Slot[]> slots_;
+    size_t size_ = 0;
+    std::uint64_t mask_ = 0;
 };
 
 class Search {
 public:
-    Search(const Board& b, const SolveOptions& o)
-        : b_(b), o_(o), game_(b), cells_(static_cast<size_t>(b.far) + 1) {
-        const DistanceTables tables(b);
-        for (int p = 0; p < b.playerCount; ++p)
-            exitDist_[static_cast<size_t>(p)] = tables.to(b.exit[static_cast<size_t>(p)]);
-        if (b.hasDocM && o.maxTurns > 1) {
-            aroundDocM_ = true;
-            for (int p = 0; p < b.playerCount; ++p)
-                exitDistAroundDocM_[static_cast<size_t>(p)] =
-                    tables.toAroundDocM(b.exit[static_cast<size_t>(p)], o.maxTurns);
-        }
-        // Capsules that only a hero can take: not on Doc M's way, not on a start (where each
-        // new echo stands in its first turn).
-        for (int i = 0; i < b.capsuleCount; ++i) {
-            const std::int32_t c = b.pickupCells[static_cast<size_t>(i)];
-            const bool others = std::find(b.docMRouteCells.begin(), b.docMRouteCells.end(), c) !=
-                                    b.docMRouteCells.end() ||
-                                c == b.start[0] || c == b.start[1];
-            if (others) continue;
-            Detour d;
-            d.bit = std::uint64_t{1} << i;
-            d.toCapsule = tables.to(c);
-            for (int p = 0; p < b.playerCount; ++p)
-                d.onward[static_cast<size_t>(p)] =
-                    exitDist_[static_cast<size_t>(p)][static_cast<size_t>(c)];
-            detours_.push_back(std::move(d));
-        }
-        stack_.resize(static_cast<size_t>(o.maxTurns) + 2);
-        prefix_.resize(static_cast<size_t>(o.maxTurns) + 2);
+    Search(const Board& b, const SolveOptions& o) : b_(b), o_(o), bound_(b, o.maxTurns) {
         // The table starts small and doubles as it fills, up to the size asked for: a level
         // proved in a few thousand positions never pays for the whole of it.
         size_t entries = 1;
-        while (entries * 2 * sizeof(Entry) <= o.tableMegabytes * (size_t{1} << 20)) entries *= 2;
+        while (entries * 2 * ENTRY_BYTES <= o.tableMegabytes * (size_t{1} << 20)) entries *= 2;
         maxEntries_ = o.tableMegabytes > 0 ? entries : 0;
-        if (maxEntries_ > 0) resizeTable(std::min(maxEntries_, FIRST_ENTRIES));
-        line_[0].resize(static_cast<size_t>(o.maxTurns) + 1);
-        line_[1].resize(static_cast<size_t>(o.maxTurns) + 1);
+        if (maxEntries_ > 0) table_.resize(std::min(maxEntries_, PositionTable::FIRST_ENTRIES), 0);
+#ifdef __EMSCRIPTEN__
+        threads_ = 1;  // no threads in the browser
+#else
+        threads_ = std::clamp(o.threads, 1, 256);
+#endif
+        for (int i = 0; i < threads_; ++i) workers_.push_back(std::make_unique<Worker>(*this));
     }
 
-    // The least number of turns still needed from the game's current position.
-    int bound() const { return boundOf(game_); }
-
-    int boundOf(const Game& game) const {
-        const GameState& s = game.state();
-        int h = 0;
-        for (int p = 0; p < b_.playerCount; ++p) {
-            const HeroState& hero = s.hero[static_cast<size_t>(p)];
-            if (hero.finished) continue;
-            if (aroundDocM_ && s.turn <= o_.maxTurns)
-                h = std::max(
-                    h,
-                    exitDistAroundDocM_[static_cast<size_t>(
-                        p)][static_cast<size_t>(s.turn) * cells_ + static_cast<size_t>(hero.cell)]);
-            else
-                h = std::max(h, exitDist_[static_cast<size_t>(p)][static_cast<size_t>(hero.cell)]);
-        }
-        for (const Detour& d : detours_) {
-            if (s.taken & d.bit) continue;
-            int best = INF;
-            for (int p = 0; p < b_.playerCount; ++p) {
-                const HeroState& hero = s.hero[static_cast<size_t>(p)];
-                if (hero.finished) continue;
-                best = std::min(best, d.toCapsule[static_cast<size_t>(hero.cell)] +
-                                          d.onward[static_cast<size_t>(p)]);
-            }
-            h = std::max(h, best);
-        }
-        return h;
+    // The least number of turns still needed from the level's start.
+    int startBound() {
+        Game game(b_);
+        return boundOf(game.state());
     }
+
+    int boundOf(const GameState& s) const { return bound_.of(s); }
 
     SolveResult run() {
         start_ = Clock::now();
         lastReport_ = start_;
         SolveResult r;
-        game_.reset();
-        const int first = std::max(1, bound());
+        const int first = std::max(1, startBound());
         if (first >= INF) {
             // No win in time around Doc M, or none at all.
-            aroundDocM_ = false;
-            r.unreachable = bound() >= INF;
+            r.unreachable = !bound_.reachable();
             r.exhausted = true;
             r.provedNoneUpTo = r.unreachable ? 0 : o_.maxTurns;
             return finish(r);
@@ -217,51 +135,47 @@ public:
         r.provedNoneUpTo = std::min(first - 1, o_.maxTurns);  // shorter than the bound: none
         // A quick win first, to report if the proof runs out of time, and to stop the proof
         // one turn short of it.
-        const std::optional<Found> quick = beam();
-        auto take = [&r](const Found& f) {
-            r.solved = true;
-            r.turns = f.turns;
-            r.moves = f.moves[0];
-            r.moves2 = f.moves[1];
-        };
-        const int last = quick ? quick->turns - 1 : o_.maxTurns;
-        for (int depth = first; depth <= last && !timedOut_; ++depth) {
+        std::optional<Found> best = o_.beamWidth > 0 ? beam(o_.beamWidth) : std::optional<Found>{};
+        if (best) r.quickTurns = best->turns;
+        // Every length up to `proved` holds no win. The bounds go up one by one: a search
+        // within D turns rules out every shorter length too. Once the bounds are long and the
+        // best win is at most five turns past the proof, the next search is one turn short
+        // of that win at once (skipping the bounds in between, searched for nothing when the
+        // win is the shortest; further, a win much longer than the shortest would make that
+        // search dearer than the bounds it skips); a win it finds lowers that bound again.
+        // Whether the bounds are long is decided by the first long one, always searched on
+        // one thread, so the order of the searches, and the answer, do not depend on the
+        // threads.
+        int proved = r.provedNoneUpTo;
+        bool longBounds = false, descending = false;
+        while (!stopped()) {
+            const int top = best ? best->turns - 1 : o_.maxTurns;
+            if (proved >= top) break;
+            descending = descending || (best && longBounds && top - proved <= 4);
+            const int depth = descending ? top : proved + 1;
             depth_ = depth;
             ++generation_;  // what the table knows holds for one bound only
             used_ = 0;
-            game_.reset();
-            prefix_[0] = mix(0, static_cast<std::uint64_t>(b_.playerCount));
-            if (dfs()) {
-                r.solved = true;
-                r.optimal = true;
-                r.turns = game_.turn();
-                for (int p = 0; p < b_.playerCount; ++p) {
-                    const HeroState& h = game_.state().hero[static_cast<size_t>(p)];
-                    const int n = h.finished ? h.finishTurn : r.turns;
-                    std::string& out = p == 0 ? r.moves : r.moves2;
-                    for (int t = 0; t < n; ++t)
-                        out += moveChar(line_[static_cast<size_t>(p)][static_cast<size_t>(t)]);
-                }
-                r.provedNoneUpTo = depth - 1;
-                return finish(r);
-            }
-            if (timedOut_) {
-                r.provedNoneUpTo = depth - 1;
-                if (quick) take(*quick);
-                return finish(r);
-            }
-            r.provedNoneUpTo = depth;
+            const std::uint64_t before = totalNodes();
+            // Small bounds are searched on one thread: the split costs more than it saves.
+            std::optional<Found> found =
+                threads_ > 1 && longBounds ? parallelIteration(depth) : serialIteration(depth);
+            longBounds = longBounds || totalNodes() - before >= o_.splitFrom;
+            if (found)
+                best = std::move(found);
+            else if (!stopped())
+                proved = depth;
         }
-        if (timedOut_) {  // during the quick search
-            if (quick) take(*quick);
-            return finish(r);
+        r.provedNoneUpTo = std::min(proved, o_.maxTurns);
+        if (best) {
+            r.solved = true;
+            r.turns = best->turns;
+            r.moves = best->moves[0];
+            r.moves2 = best->moves[1];
+            r.optimal = proved >= best->turns - 1;
+        } else {
+            r.exhausted = proved >= o_.maxTurns;
         }
-        if (quick) {
-            take(*quick);
-            r.optimal = true;  // every shorter bound was searched to the end
-            return finish(r);
-        }
-        r.exhausted = true;
         return finish(r);
     }
 
@@ -271,10 +185,248 @@ private:
         std::array<std::string, 2> moves;
     };
 
+    static constexpr size_t ENTRY_BYTES = 16;
+    // Subtrees handed out per thread in a parallel bound: enough to even out their sizes.
+    [[maybe_unused]] static constexpr size_t TASKS_PER_THREAD = 2048;
+    static constexpr size_t NO_TASK = ~size_t{0};
+
+    // One line of search: its own game and recordings; several in a parallel search.
+    struct Worker {
+        explicit Worker(Search& s) : search(s), game(s.b_) {
+            const size_t n = static_cast<size_t>(s.o_.maxTurns) + 2;
+            stack.resize(n);
+            prefix.resize(n);
+            line[0].resize(n);
+            line[1].resize(n);
+        }
+
+        // Back to the level's start for a search within `bound` turns.
+        void begin(int bound) {
+            depth = bound;
+            halted = false;
+            game.reset();
+            prefix[0] = keySeed(search.b_);
+        }
+
+        // Plays one turn of both heroes from the current position (stored on the line).
+        Outcome play(Orientation m0, Orientation m1) {
+            const int g = game.turn();
+            stack[static_cast<size_t>(g)] = game.state();
+            const Outcome out = game.step(m0, m1);
+            line[0][static_cast<size_t>(g)] = m0;
+            line[1][static_cast<size_t>(g)] = m1;
+            if (out == Outcome::Playing)
+                prefix[static_cast<size_t>(g) + 1] =
+                    nextPrefix(prefix[static_cast<size_t>(g)], game, g + 1);
+            return out;
+        }
+
+        // Counts a turn played; true when this line must stop. Looks about every 1024 turns
+        // of the whole search (the beam's count included), as the node limit promises.
+        bool tick() {
+            if (((++nodes + search.nodes_) & 0x3ff) == 0) {
+                published.store(nodes, std::memory_order_relaxed);
+                halted =
+                    search.threadsRunning_
+                        ? search.stopped() || search.winTask_.load(std::memory_order_relaxed) < task
+                        : search.poll();
+            }
+            return halted;
+        }
+
+        // Depth-first below the current position; true with the game left on a win.
+        bool dfs() {
+            const int g = game.turn();
+            const int budget = depth - g;
+            PositionTable& table = search.table_;
+            std::uint64_t key = 0;
+            bool keyed = false;
+            // A position one turn from the bound costs less to play out than to look up.
+            if (g > 0 && budget >= 2 && !table.empty()) {
+                key = positionKey(game, prefix.data(), depth);
+                keyed = true;
+                if (table.refutes(key, search.generation_, budget)) return false;
+            }
+            const GameState& here = game.state();
+            const bool moves[2] = {!here.hero[0].finished,
+                                   search.b_.playerCount > 1 && !here.hero[1].finished};
+            const int n0 = moves[0] ? 5 : 1, n1 = moves[1] ? 5 : 1;
+            for (int a = 0; a < n0; ++a) {
+                for (int c = 0; c < n1; ++c) {
+                    if (tick()) return false;
+                    const Outcome out = play(static_cast<Orientation>(moves[0] ? a : 4),
+                                             static_cast<Orientation>(moves[1] ? c : 4));
+                    if (out == Outcome::Won) return true;
+                    if (out == Outcome::Playing && g + 1 + search.boundOf(game.state()) <= depth &&
+                        dfs())
+                        return true;
+                    if (halted) return false;
+                    game.restore(stack[static_cast<size_t>(g)]);
+                }
+            }
+            if (keyed) search.remember(key, budget);
+            return false;
+        }
+
+        // The prefixes of every line of play `plies` turns long that the bound allows, below
+        // the current position, in search order (one byte a turn: hero one's move * 5 + hero
+        // two's); false when one of them wins on the way.
+        bool split(int plies, std::vector<std::uint8_t>& prefixes) {
+            const int g = game.turn();
+            if (g == plies) {
+                for (int t = 0; t < plies; ++t)
+                    prefixes.push_back(static_cast<std::uint8_t>(
+                        static_cast<int>(line[0][static_cast<size_t>(t)]) * 5 +
+                        static_cast<int>(line[1][static_cast<size_t>(t)])));
+                return true;
+            }
+            const GameState& here = game.state();
+            const bool moves[2] = {!here.hero[0].finished,
+                                   search.b_.playerCount > 1 && !here.hero[1].finished};
+            for (int a = 0; a < (moves[0] ? 5 : 1); ++a)
+                for (int c = 0; c < (moves[1] ? 5 : 1); ++c) {
+                    ++nodes;
+                    const Outcome out = play(static_cast<Orientation>(moves[0] ? a : 4),
+                                             static_cast<Orientation>(moves[1] ? c : 4));
+                    if (out == Outcome::Won) return false;
+                    if (out == Outcome::Playing && g + 1 + search.boundOf(game.state()) <= depth &&
+                        !split(plies, prefixes))
+                        return false;
+                    game.restore(stack[static_cast<size_t>(g)]);
+                }
+            return true;
+        }
+
+        // Plays a prefix made by split from the level's start.
+        void replay(const std::uint8_t* moves, int plies) {
+            for (int t = 0; t < plies; ++t)
+                play(static_cast<Orientation>(moves[t] / 5),
+                     static_cast<Orientation>(moves[t] % 5));
+        }
+
+        // The win the game stands on: each hero's moves up to its arrival.
+        Found found() const {
+            Found f;
+            f.turns = game.turn();
+            for (int p = 0; p < search.b_.playerCount; ++p) {
+                const HeroState& h = game.state().hero[static_cast<size_t>(p)];
+                const int n = h.finished ? h.finishTurn : f.turns;
+                for (int t = 0; t < n; ++t)
+                    f.moves[static_cast<size_t>(p)] +=
+                        moveChar(line[static_cast<size_t>(p)][static_cast<size_t>(t)]);
+            }
+            return f;
+        }
+
+        Search& search;
+        Game game;
+        std::vector<GameState> stack;       // the position before each turn of the line
+        std::vector<std::uint64_t> prefix;  // hash of the recordings up to each turn
+        std::array<std::vector<Orientation>, 2> line;
+        int depth = 0;
+        bool halted = false;
+        size_t task = NO_TASK;  // the subtree searched, in a parallel bound
+        std::uint64_t nodes = 0;
+        std::atomic<std::uint64_t> published{0};  // nodes, as the monitor sees them
+    };
+
+    std::optional<Found> serialIteration(int depth) {
+        Worker& w = *workers_[0];
+        w.task = NO_TASK;
+        w.begin(depth);
+        if (w.dfs()) return w.found();
+        w.published.store(w.nodes, std::memory_order_relaxed);
+        return std::nullopt;
+    }
+
+    // One bound over every thread: the lines of the first few turns are cut into subtrees,
+    // handed out in search order. A thread that finds a win stops the subtrees after its own;
+    // those before it are searched to the end, so the win kept is the first in search order
+    // whatever the threads' timing: the same as the one-thread search's.
+    std::optional<Found> parallelIteration(int depth) {
+#ifdef __EMSCRIPTEN__
+        return serialIteration(depth);
+#else
+        Worker& first = *workers_[0];
+        std::vector<std::uint8_t> tasks;
+        int plies = 1;
+        for (; plies <= depth - 2; ++plies) {
+            tasks.clear();
+            first.begin(depth);
+            if (!first.split(plies, tasks)) return serialIteration(depth);  // a win on the way
+            if (tasks.size() / static_cast<size_t>(plies) >= TASKS_PER_THREAD * workers_.size())
+                break;
+        }
+        if (plies > depth - 2) return serialIteration(depth);
+        first.published.store(first.nodes, std::memory_order_relaxed);
+        if (maxEntries_ > 0 && table_.size() < maxEntries_) table_.resize(maxEntries_, generation_);
+        const size_t count = tasks.size() / static_cast<size_t>(plies);
+        std::atomic<size_t> next{0};
+        std::atomic<int> running{static_cast<int>(workers_.size())};
+        winTask_.store(NO_TASK);
+        std::optional<Found> win;
+        std::mutex lock;
+        std::condition_variable ended;
+        auto work = [&](Worker& w) {
+            for (;;) {
+                const size_t i = next.fetch_add(1);
+                if (i >= count || i > winTask_.load() || stopped()) break;
+                w.task = i;
+                w.begin(depth);
+                w.replay(tasks.data() + i * static_cast<size_t>(plies), plies);
+                if (w.dfs()) {
+                    std::lock_guard<std::mutex> hold(lock);
+                    if (i < winTask_.load()) {
+                        winTask_.store(i);
+                        win = w.found();
+                    }
+                }
+            }
+            w.published.store(w.nodes, std::memory_order_relaxed);
+            std::lock_guard<std::mutex> hold(lock);
+            running.fetch_sub(1);
+            ended.notify_all();
+        };
+        threadsRunning_ = true;
+        std::vector<std::thread> threads;
+        for (auto& w : workers_) threads.emplace_back(work, std::ref(*w));
+        // The calling thread watches the time and reports progress (whose handler may throw to
+        // cancel the search: the threads are stopped and joined first).
+        std::exception_ptr error;
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            while (running.load() > 0) {
+                ended.wait_for(hold, std::chrono::milliseconds(20));
+                hold.unlock();
+                try {
+                    poll();
+                } catch (...) {
+                    if (!error) error = std::current_exception();
+                    stop_.store(true);
+                }
+                hold.lock();
+            }
+        }
+        for (std::thread& t : threads) t.join();
+        threadsRunning_ = false;
+        if (error) std::rethrow_exception(error);
+        return win;
+#endif
+    }
+
+    // Stores that the current position has no win within the rest of the bound; doubles the
+    // table once half of it holds entries of this bound, while the size asked for allows
+    // (on one thread only: a parallel bound has the whole table from its start).
+    void remember(std::uint64_t key, int budget) {
+        if (!table_.store(key, generation_, budget) || threadsRunning_) return;
+        if (++used_ * 2 > table_.size() && table_.size() < maxEntries_)
+            used_ = table_.resize(table_.size() * 2, generation_);
+    }
+
     // A beam search: turn after turn, only the positions closest to a win (by the bound) are
-    // kept. Fast on levels without long waits, no proof of anything; a fifth of the time.
-    std::optional<Found> beam() {
-        constexpr size_t WIDTH = 256;
+    // kept, `width` of them. Fast on levels without long waits, no proof of anything; a fifth
+    // of the time.
+    std::optional<Found> beam(size_t width) {
         struct Node {
             Game game;
             std::array<std::string, 2> moves;
@@ -293,7 +445,7 @@ private:
                                        b_.playerCount > 1 && !s.hero[1].finished};
                 for (int a = 0; a < (moves[0] ? 5 : 1); ++a)
                     for (int c = 0; c < (moves[1] ? 5 : 1); ++c) {
-                        if ((++nodes_ & 0x3ff) == 0 && (outOfTime() || elapsed() > budget))
+                        if ((++nodes_ & 0x3ff) == 0 && (poll() || elapsed() > budget))
                             return std::nullopt;
                         Node child{node.game, node.moves, 0, static_cast<std::uint32_t>(rng())};
                         const auto m0 = static_cast<Orientation>(moves[0] ? a : 4);
@@ -303,7 +455,7 @@ private:
                         if (moves[0]) child.moves[0] += moveChar(m0);
                         if (moves[1]) child.moves[1] += moveChar(m1);
                         if (out == Outcome::Won) return Found{turn, child.moves};
-                        child.score = boundOf(child.game);
+                        child.score = boundOf(child.game.state());
                         if (turn + child.score > o_.maxTurns) continue;
                         next.push_back(std::move(child));
                     }
@@ -336,172 +488,62 @@ private:
                 beam.push_back(std::move(n));
             };
             size_t i = 0;
-            for (; i < next.size() && beam.size() < WIDTH / 2; ++i) keep(next[i]);
+            for (; i < next.size() && beam.size() < width / 2; ++i) keep(next[i]);
             if (i < next.size()) {
                 std::shuffle(next.begin() + static_cast<std::ptrdiff_t>(i), next.end(), rng);
-                for (; i < next.size() && beam.size() < WIDTH; ++i) keep(next[i]);
+                for (; i < next.size() && beam.size() < width; ++i) keep(next[i]);
             }
         }
         return std::nullopt;
     }
 
+    std::uint64_t totalNodes() const {
+        std::uint64_t n = nodes_;
+        for (const auto& w : workers_) n += w->published.load(std::memory_order_relaxed);
+        return n;
+    }
+
+    bool stopped() const { return stop_.load(std::memory_order_relaxed); }
+
+    // Checks the time and the node limit, reports progress about once a second; true when
+    // the search must stop. Called by the calling thread only.
+    bool poll() {
+        const auto now = Clock::now();
+        const double elapsed = std::chrono::duration<double>(now - start_).count();
+        const std::uint64_t nodes = totalNodes();
+        if (o_.progress && now - lastReport_ >= std::chrono::seconds(1)) {
+            lastReport_ = now;
+            o_.progress({depth_, nodes, elapsed});
+        }
+        if (elapsed >= o_.timeLimit || (o_.nodeLimit > 0 && nodes >= o_.nodeLimit))
+            stop_.store(true);
+        return stopped();
+    }
+
     double elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
 
-    // "No win within `budget` more turns from the position of `key`", for one bound.
-    struct Entry {
-        std::uint64_t key = 0;
-        std::int32_t budget = -1;
-        std::uint32_t generation = 0;
-    };
-    static constexpr size_t FIRST_ENTRIES = size_t{1} << 14;  // 256 KiB
-
-    // Stores an entry (over whatever had its slot); doubles the table once half of it holds
-    // entries of this bound, while the size asked for allows.
-    void remember(const Entry& e) {
-        Entry& slot = table_[e.key & mask_];
-        if (slot.generation != generation_) ++used_;
-        slot = e;
-        if (used_ * 2 > table_.size() && table_.size() < maxEntries_)
-            resizeTable(table_.size() * 2);
-    }
-
-    void resizeTable(size_t entries) {
-        std::vector<Entry> old = std::move(table_);
-        table_.assign(entries, Entry{});
-        mask_ = entries - 1;
-        used_ = 0;
-        for (const Entry& e : old)
-            if (e.generation == generation_ && generation_ != 0) remember(e);
-    }
-
-    // What one turn added to the recordings (echoes replay these entries).
-    std::uint64_t chunk(int t) const {
-        std::uint64_t h = static_cast<std::uint64_t>(t);
-        for (int p = 0; p < b_.playerCount; ++p) {
-            const int cells = game_.recordingLength(p);
-            const HeroState& hero = game_.state().hero[static_cast<size_t>(p)];
-            if (t < cells) h = mix(h, static_cast<std::uint64_t>(game_.recordedCell(p, t)));
-            if (t >= 1 && t - 1 < cells - 1) h = mix(h, game_.recordedFacing(p, t - 1));
-            if (hero.finished && hero.finishTurn == t)
-                h = mix(mix(h, game_.recordedFacing(p, t)),
-                        static_cast<std::uint64_t>(game_.recordedCell(p, t + 1)));
-        }
-        return h;
-    }
-
-    // Everything of the current position that the rest of the game can depend on within the
-    // current bound: echoes never replay a turn later than depth - L + 1.
-    std::uint64_t positionKey() const {
-        const int T = game_.turn();
-        const int cut = depth_ - b_.turnBeforeLoop + 1;
-        const GameState& s = game_.state();
-        std::uint64_t h = prefix_[static_cast<size_t>(std::clamp(cut + 1, 0, T))];
-        h = mix(h, static_cast<std::uint64_t>(T));
-        for (int p = 0; p < b_.playerCount; ++p) {
-            const HeroState& hero = s.hero[static_cast<size_t>(p)];
-            h = mix(h, static_cast<std::uint64_t>(hero.cell) << 16 |
-                           static_cast<std::uint64_t>(hero.finishTurn + 1));
-            if (T <= cut && !hero.finished) {
-                const std::uint8_t shown = game_.recordedFacing(p, T - 1);
-                h = mix(h, hero.facing == static_cast<std::uint8_t>(Orientation::NONE)
-                               ? shown
-                               : hero.facing);
-            }
-        }
-        h = mix(h, s.taken);
-        std::uint64_t doors = 0;
-        for (size_t i = 0; i < b_.doors.size(); ++i)
-            doors |= static_cast<std::uint64_t>(s.doors[i]) << (2 * i);
-        return mix(h, doors);
-    }
-
-    struct Detour {
-        std::uint64_t bit = 0;
-        std::vector<int> toCapsule;
-        std::array<int, 2> onward{INF, INF};
-    };
-
     SolveResult finish(SolveResult r) {
-        r.nodes = nodes_;
+        r.nodes = totalNodes();
         r.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
         return r;
     }
 
-    bool outOfTime() {
-        const auto now = Clock::now();
-        const double elapsed = std::chrono::duration<double>(now - start_).count();
-        if (o_.progress && now - lastReport_ >= std::chrono::seconds(1)) {
-            lastReport_ = now;
-            o_.progress({depth_, nodes_, elapsed});
-        }
-        if (elapsed >= o_.timeLimit || (o_.nodeLimit > 0 && nodes_ >= o_.nodeLimit))
-            timedOut_ = true;
-        return timedOut_;
-    }
-
-    // Depth-first below the current position; true with the game left on a win.
-    bool dfs() {
-        const int g = game_.turn();
-        const int budget = depth_ - g;
-        std::uint64_t key = 0;
-        Entry* slot = nullptr;
-        // A position one turn from the bound costs less to play out than to look up.
-        if (g > 0 && budget >= 2 && !table_.empty()) {
-            key = positionKey();
-            slot = &table_[key & mask_];
-            if (slot->generation == generation_ && slot->key == key && slot->budget >= budget)
-                return false;
-        }
-        const GameState& here = game_.state();
-        const bool moves[2] = {!here.hero[0].finished,
-                               b_.playerCount > 1 && !here.hero[1].finished};
-        stack_[static_cast<size_t>(g)] = here;
-        const int n0 = moves[0] ? 5 : 1, n1 = moves[1] ? 5 : 1;
-        for (int a = 0; a < n0; ++a) {
-            for (int c = 0; c < n1; ++c) {
-                if ((++nodes_ & 0x3ff) == 0 && outOfTime()) return false;
-                const auto m0 = static_cast<Orientation>(moves[0] ? a : 4);
-                const auto m1 = static_cast<Orientation>(moves[1] ? c : 4);
-                const Outcome out = game_.step(m0, m1);
-                line_[0][static_cast<size_t>(g)] = m0;
-                line_[1][static_cast<size_t>(g)] = m1;
-                if (out == Outcome::Won) return true;
-                if (out == Outcome::Playing && g + 1 + bound() <= depth_) {
-                    prefix_[static_cast<size_t>(g) + 1] =
-                        mix(prefix_[static_cast<size_t>(g)], chunk(g + 1));
-                    if (dfs()) return true;
-                }
-                if (timedOut_) return false;
-                game_.restore(stack_[static_cast<size_t>(g)]);
-            }
-        }
-        if (slot != nullptr) remember({key, budget, generation_});
-        return false;
-    }
-
     const Board& b_;
     const SolveOptions& o_;
-    Game game_;
-    std::array<std::vector<int>, 2> exitDist_;
-    // The same by turn, around Doc M's sure catches (levels with Doc M only); never less.
-    bool aroundDocM_ = false;
-    std::array<std::vector<int>, 2> exitDistAroundDocM_;
-    size_t cells_ = 0;
-    std::vector<Detour> detours_;
-    std::vector<GameState> stack_;
-    std::vector<std::uint64_t> prefix_;  // hash of the recordings up to each turn
-    std::vector<Entry> table_;
-    std::uint64_t mask_ = 0;
+    const SolverBound bound_;
+    PositionTable table_;
     size_t maxEntries_ = 0;
-    size_t used_ = 0;  // slots holding an entry of this bound
+    size_t used_ = 0;  // slots holding an entry of this bound (one-thread bounds only)
     std::uint32_t generation_ = 0;
-    std::array<std::vector<Orientation>, 2> line_;
-    int depth_ = 0;
-    std::uint64_t nodes_ = 0;
-    bool timedOut_ = false;
+    int threads_ = 1;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    bool threadsRunning_ = false;
+    int depth_ = 0;                         // the bound being searched
+    std::atomic<size_t> winTask_{NO_TASK};  // the first subtree with a win, in a parallel bound
+    std::uint64_t nodes_ = 0;               // turns played outside the workers (the beam)
+    std::atomic<bool> stop_{false};
     Clock::time_point start_, lastReport_;
 };
-
 }  // namespace
 
 SolveResult solve(const Board& board, const SolveOptions& options) {
@@ -516,7 +558,7 @@ int startBound(const Board& board) {
     o.maxTurns = 1;
     o.tableMegabytes = 0;
     Search search(board, o);
-    return search.bound();
+    return search.startBound();
 }
 
 }  // namespace zelvane::rules

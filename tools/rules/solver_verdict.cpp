@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <deque>
 #include <exception>
 #include <system_error>
 #include <utility>
@@ -12,6 +11,7 @@
 #include "tools/rules/board.h"
 #include "tools/rules/rules_model.h"
 #include "tools/rules/solver.h"
+#include "tools/rules/solver_bound.h"
 
 #ifndef __EMSCRIPTEN__
 #include <thread>
@@ -20,13 +20,6 @@
 namespace zelvane::rules {
 
 namespace {
-
-constexpr int INF = 1 << 20;
-
-std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
-    h = (h ^ (v + 0x9e3779b97f4a7c15ull)) * 0xff51afd7ed558ccdull;
-    return h ^ (h >> 32);
-}
 
 // What a cancelled worker throws out of the solver's progress report to stop it.
 struct Cancelled {};
@@ -48,38 +41,19 @@ Verdict verdictOf(const SolveResult& r, int maxTurns) {
 
 }  // namespace
 
-// The solver's iterative deepening with its admissible bound (each hero's walking distance to
-// its exit over walls-only terrain and pads, and the detour through every capsule only a hero
-// can take), its recursion turned into an explicit stack so that it can stop after any turn
-// and go on in the next frame. It finds the same shortest length as the solver, and proves it
-// the same way, with the same table of positions already searched (keyed on all the future
-// can depend on within the bound, the part of the recordings echoes will still replay
-// included). It has no quick first search, so a level whose proof runs out of time gives up
+// The solver's iterative deepening, on one thread, with its admissible bound and its position
+// keys (the same functions, solver_bound.h), its recursion turned into an explicit stack so
+// that it can stop after any turn and go on in the next frame. It finds the same shortest
+// length as the solver, and proves it the same way, with a table of positions already
+// searched. It has no quick first search, so a level whose proof runs out of time gives up
 // instead of reporting an unproved win.
 class SolverVerdict::Slicer {
 public:
     Slicer(Board board, const VerdictLimits& limits)
-        : board_(std::move(board)), limits_(limits), game_(board_) {
-        const int n = board_.far;
-        into_.assign(static_cast<size_t>(n) + 1, {});
-        for (int c = 0; c < n; ++c)
-            for (int d = 0; d < 5; ++d) into_[static_cast<size_t>(land(c, d))].push_back(c);
-        for (int p = 0; p < board_.playerCount; ++p)
-            exitDist_[static_cast<size_t>(p)] = distancesTo(board_.exit[static_cast<size_t>(p)]);
-        for (int i = 0; i < board_.capsuleCount; ++i) {
-            const std::int32_t c = board_.pickupCells[static_cast<size_t>(i)];
-            const auto& route = board_.docMRouteCells;
-            if (std::find(route.begin(), route.end(), c) != route.end() || c == board_.start[0] ||
-                c == board_.start[1])
-                continue;
-            Detour d;
-            d.bit = std::uint64_t{1} << i;
-            d.toCapsule = distancesTo(c);
-            for (int p = 0; p < board_.playerCount; ++p)
-                d.onward[static_cast<size_t>(p)] =
-                    exitDist_[static_cast<size_t>(p)][static_cast<size_t>(c)];
-            detours_.push_back(std::move(d));
-        }
+        : board_(std::move(board)),
+          limits_(limits),
+          game_(board_),
+          bound_(board_, limits.maxTurns) {
         for (auto& line : line_) line.resize(static_cast<size_t>(limits.maxTurns) + 1);
         prefix_.resize(static_cast<size_t>(limits.maxTurns) + 2);
         size_t entries = 1;
@@ -88,10 +62,13 @@ public:
         if (limits.tableMegabytes > 0) table_.assign(entries, Entry{});
         mask_ = entries - 1;
         game_.reset();
-        depth_ = std::max(1, bound(game_.state()));
-        if (depth_ >= INF) {
+        depth_ = std::max(1, bound_.of(game_.state()));
+        if (depth_ >= UNREACHABLE) {
+            // No win in time around Doc M, or none at all.
             done_ = true;
-            result_.unreachable = result_.exhausted = true;
+            result_.exhausted = true;
+            result_.unreachable = !bound_.reachable();
+            result_.provedNoneUpTo = result_.unreachable ? 0 : limits.maxTurns;
         } else {
             result_.provedNoneUpTo = std::min(depth_ - 1, limits.maxTurns);
         }
@@ -108,7 +85,7 @@ public:
                 }
                 ++generation_;  // what the table knows holds for one bound only
                 game_.reset();
-                prefix_[0] = mix(0, static_cast<std::uint64_t>(board_.playerCount));
+                prefix_[0] = keySeed(board_);
                 push();
             }
             Frame& f = frames_.back();
@@ -133,7 +110,7 @@ public:
                 win();
                 break;
             }
-            if (out == Outcome::Playing && g + 1 + bound(game_.state()) <= depth_) push();
+            if (out == Outcome::Playing && g + 1 + bound_.of(game_.state()) <= depth_) push();
         }
         return done_;
     }
@@ -156,52 +133,6 @@ private:
         Entry* slot = nullptr;  // where to note that the position holds no win
     };
 
-    // What one turn added to the recordings (echoes replay these entries).
-    std::uint64_t chunk(int t) const {
-        std::uint64_t h = static_cast<std::uint64_t>(t);
-        for (int p = 0; p < board_.playerCount; ++p) {
-            const int cells = game_.recordingLength(p);
-            const HeroState& hero = game_.state().hero[static_cast<size_t>(p)];
-            if (t < cells) h = mix(h, static_cast<std::uint64_t>(game_.recordedCell(p, t)));
-            if (t >= 1 && t - 1 < cells - 1) h = mix(h, game_.recordedFacing(p, t - 1));
-            if (hero.finished && hero.finishTurn == t)
-                h = mix(mix(h, game_.recordedFacing(p, t)),
-                        static_cast<std::uint64_t>(game_.recordedCell(p, t + 1)));
-        }
-        return h;
-    }
-
-    // Everything of the current position that the rest of the game can depend on within the
-    // current bound: echoes never replay a turn later than depth - L + 1.
-    std::uint64_t positionKey() const {
-        const int T = game_.turn();
-        const int cut = depth_ - board_.turnBeforeLoop + 1;
-        const GameState& s = game_.state();
-        std::uint64_t h = prefix_[static_cast<size_t>(std::clamp(cut + 1, 0, T))];
-        h = mix(h, static_cast<std::uint64_t>(T));
-        for (int p = 0; p < board_.playerCount; ++p) {
-            const HeroState& hero = s.hero[static_cast<size_t>(p)];
-            h = mix(h, static_cast<std::uint64_t>(hero.cell) << 16 |
-                           static_cast<std::uint64_t>(hero.finishTurn + 1));
-            if (T <= cut && !hero.finished) {
-                const std::uint8_t shown = game_.recordedFacing(p, T - 1);
-                h = mix(h, hero.facing == static_cast<std::uint8_t>(Orientation::NONE)
-                               ? shown
-                               : hero.facing);
-            }
-        }
-        h = mix(h, s.taken);
-        std::uint64_t doors = 0;
-        for (size_t i = 0; i < board_.doors.size(); ++i)
-            doors |= static_cast<std::uint64_t>(s.doors[i]) << (2 * i);
-        return mix(h, doors);
-    }
-    struct Detour {
-        std::uint64_t bit = 0;
-        std::vector<int> toCapsule;
-        std::array<int, 2> onward{INF, INF};
-    };
-
     // Enters the game's position as the next node, unless the table knows it holds no win
     // within the budget left.
     void push() {
@@ -209,11 +140,12 @@ private:
         Frame f;
         const int g = game_.turn();
         if (g > 0)
-            prefix_[static_cast<size_t>(g)] = mix(prefix_[static_cast<size_t>(g) - 1], chunk(g));
+            prefix_[static_cast<size_t>(g)] =
+                nextPrefix(prefix_[static_cast<size_t>(g) - 1], game_, g);
         f.budget = depth_ - g;
         // A position one turn from the bound costs less to play out than to look up.
         if (g > 0 && f.budget >= 2 && !table_.empty()) {
-            f.key = positionKey();
+            f.key = positionKey(game_, prefix_.data(), depth_);
             f.slot = &table_[f.key & mask_];
             if (f.slot->generation == generation_ && f.slot->key == f.key &&
                 f.slot->budget >= f.budget)
@@ -239,64 +171,10 @@ private:
         done_ = true;
     }
 
-    int bound(const GameState& s) const {
-        int h = 0;
-        for (int p = 0; p < board_.playerCount; ++p) {
-            const HeroState& hero = s.hero[static_cast<size_t>(p)];
-            if (!hero.finished)
-                h = std::max(h, exitDist_[static_cast<size_t>(p)][static_cast<size_t>(hero.cell)]);
-        }
-        for (const Detour& d : detours_) {
-            if (s.taken & d.bit) continue;
-            int best = INF;
-            for (int p = 0; p < board_.playerCount; ++p) {
-                const HeroState& hero = s.hero[static_cast<size_t>(p)];
-                if (hero.finished) continue;
-                best = std::min(best, d.toCapsule[static_cast<size_t>(hero.cell)] +
-                                          d.onward[static_cast<size_t>(p)]);
-            }
-            h = std::max(h, best);
-        }
-        return h;
-    }
-
-    // Where one turn from c in direction d ends over the relaxed moves (doors and exits
-    // open, nothing jammed, pads as in the level).
-    std::int32_t land(std::int32_t c, int d) const {
-        std::int32_t n = c;
-        if (d < 4) {
-            const std::int32_t next = c + board_.delta[static_cast<size_t>(d)];
-            if (next >= 0 && next < board_.far && board_.walkable(next) &&
-                (board_.flags[static_cast<size_t>(next)] & Board::EXIT_SHUT) == 0)
-                n = next;
-        }
-        const std::int32_t to = board_.teleport[static_cast<size_t>(n)];
-        return to >= 0 ? to : n;
-    }
-
-    std::vector<int> distancesTo(std::int32_t target) const {
-        std::vector<int> dist(static_cast<size_t>(board_.far) + 1, INF);
-        if (target == board_.far) return dist;
-        std::deque<std::int32_t> queue{target};
-        dist[static_cast<size_t>(target)] = 0;
-        while (!queue.empty()) {
-            const std::int32_t c = queue.front();
-            queue.pop_front();
-            for (std::int32_t from : into_[static_cast<size_t>(c)])
-                if (dist[static_cast<size_t>(from)] == INF) {
-                    dist[static_cast<size_t>(from)] = dist[static_cast<size_t>(c)] + 1;
-                    queue.push_back(from);
-                }
-        }
-        return dist;
-    }
-
     Board board_;
     VerdictLimits limits_;
     Game game_;
-    std::vector<std::vector<std::int32_t>> into_;
-    std::array<std::vector<int>, 2> exitDist_;
-    std::vector<Detour> detours_;
+    const SolverBound bound_;
     std::vector<Frame> frames_;
     std::vector<std::uint64_t> prefix_;  // hash of the recordings up to each turn
     std::vector<Entry> table_;

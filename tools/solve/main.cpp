@@ -1,18 +1,20 @@
 // zelvane-solve: the shortest win of a level, found with the compact rules model.
 //   zelvane-solve LEVEL [--max-turns N] [--time-limit S] [--json] [--write] [--table-mb M]
-//                 [--assets DIR]
+//                 [--threads N] [--assets DIR]
 // Prints the moves, the turn count, whether the win is proved the shortest, and the search
 // figures; --json prints exactly one line instead. --write stores the solution beside the
 // level and sets the level's bestScore to it. Exit status: 0 solved, 1 no win found, 64 usage
 // error, 65 a level that cannot be used, 66 a file that cannot be read or written.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "engine/level/level_file.h"
 #include "engine/level/palette.h"
@@ -28,14 +30,15 @@ using namespace zelvane;
 constexpr int EXIT_USAGE = 64, EXIT_DATA = 65, EXIT_NOINPUT = 66;
 
 const char* USAGE =
-    "usage: zelvane-solve LEVEL [--max-turns N] [--time-limit S] [--json] [--write] [--assets "
-    "DIR]\n"
+    "usage: zelvane-solve LEVEL [--max-turns N] [--time-limit S] [--json] [--write]\n"
+    "                     [--table-mb M] [--threads N] [--assets DIR]\n"
     "  LEVEL           a level file\n"
     "  --max-turns N   longest win looked for (default 60)\n"
     "  --time-limit S  seconds of search at most (default 60)\n"
     "  --json          one line of JSON: solved, optimal, turns, moves, moves2, nodes, seconds\n"
     "  --write         store the win as LEVEL's .solution.json and set the level's bestScore\n"
     "  --table-mb M    memory for the table of searched positions (default 64; 0: none)\n"
+    "  --threads N     threads for the long bounds (default: the machine's cores)\n"
     "  --assets DIR    the game's assets, for the tile palette (also $ZELVANE_ASSETS)\n";
 
 std::optional<std::string> readFile(const std::string& path) {
@@ -59,6 +62,7 @@ struct Args {
     bool json = false;
     bool write = false;
     int tableMegabytes = 64;
+    int threads = 0;  // 0: one per core
     std::string assets;
 };
 
@@ -88,6 +92,11 @@ std::optional<Args> parseArgs(int argc, char** argv) {
                 if (!v) return std::nullopt;
                 a.tableMegabytes = std::stoi(*v);
                 if (a.tableMegabytes < 0 || a.tableMegabytes > 65536) return std::nullopt;
+            } else if (arg == "--threads") {
+                const auto v = value();
+                if (!v) return std::nullopt;
+                a.threads = std::stoi(*v);
+                if (a.threads < 1 || a.threads > 256) return std::nullopt;
             } else if (arg == "--assets") {
                 const auto v = value();
                 if (!v) return std::nullopt;
@@ -154,6 +163,9 @@ int main(int argc, char** argv) {
     options.maxTurns = args->maxTurns;
     options.timeLimit = args->timeLimit;
     options.tableMegabytes = static_cast<size_t>(args->tableMegabytes);
+    options.threads = args->threads > 0
+                          ? args->threads
+                          : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     options.progress = [](const rules::SolveProgress& p) {
         fmt::print(stderr, "searching wins of {} turns: {} nodes, {:.2f} M nodes/s, {:.0f} s\n",
                    p.depth, p.nodes, static_cast<double>(p.nodes) / p.seconds / 1e6, p.seconds);
