@@ -99,6 +99,19 @@ std::vector<LocalizationItem> parseTranslations(std::string_view json, std::stri
         jf::expectArray(*data, "data");
         out.reserve(data->size());
         for (size_t i = 0; i < data->size(); ++i) {
+            // The path naming a fault is built for a faulty entry only: formatting one for
+            // each of a file's entries was most of the start's reading of the translations.
+            const jf::Json& entry = (*data)[i];
+            if (entry.is_object()) {
+                const auto key = entry.find("key"), value = entry.find("value");
+                if ((key == entry.end() || key->is_string()) &&
+                    (value == entry.end() || value->is_string())) {
+                    out.emplace_back(
+                        key != entry.end() ? key->get<std::string>() : std::string(),
+                        value != entry.end() ? value->get<std::string>() : std::string());
+                    continue;
+                }
+            }
             const std::string path = jf::index("data", i);
             const jf::Json& item = jf::expectObject((*data)[i], path);
             const jf::Json* key = jf::findMember(item, "key", path);
@@ -199,9 +212,11 @@ Promise<void> StreamData::ReloadTranslations() {
             culture_ = DeviceLocale::language() != DeviceLocale::languageOf(culture)
                            ? culture
                            : DeviceLocale::culture();
+            // English is both the base and the chosen file: it is read once.
+            const bool chosenIsBase = chosen && *chosen == base;
             std::vector<Promise<std::optional<std::vector<LocalizationItem>>>> loads{
                 loadTranslations(base)};
-            if (chosen) loads.push_back(loadTranslations(*chosen));
+            if (chosen && !chosenIsBase) loads.push_back(loadTranslations(*chosen));
             return platform::all(std::move(loads))
                 .then([base, chosen](
                           const std::vector<std::optional<std::vector<LocalizationItem>>>& lists) {
@@ -213,11 +228,13 @@ Promise<void> StreamData::ReloadTranslations() {
                     if (!chosen)
                         throw std::runtime_error(
                             "The content index lists no French translation file");
-                    if (!lists[1])
+                    const auto& second = lists.back();
+                    if (!second)
                         throw std::runtime_error("The translations could not be loaded from " +
                                                  *chosen);
-                    for (const auto& item : *lists[1]) translationDict[item.key] = item.value;
-                    translations_ = *lists[1];
+                    if (lists.size() > 1)
+                        for (const auto& item : *second) translationDict[item.key] = item.value;
+                    translations_ = *second;
                 });
         })
         .catchError([](const platform::Error& e) {
