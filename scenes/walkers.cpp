@@ -1,8 +1,6 @@
 // Walker bodies.
 #include "scenes/walkers.h"
 
-#include <fmt/format.h>
-
 #include "platform/engine.h"
 #include "platform/render/sprite_renderer.h"
 #include "presentation/self_animated.h"
@@ -20,21 +18,22 @@ constexpr float BODY = 1.15f;
 
 void buildWalkerBody(platform::GameObject& body, const std::string& look, bool torchLit) {
     platform::Engine& e = body.engine();
-    body.addComponent<SpriteRenderer>(
-        Sprite{fmt::format("characters/{}/stop_down.svg", look), {BODY, BODY}},
-        style::ORDER_WALKER);
-    auto& anim = body.addComponent<presentation::SelfAnimated>();
+    // A level builds a few hundred bodies up front (the pools): their 21 paths each are joined
+    // by hand, which costs a fraction of formatting them.
+    const std::string folder = "characters/" + look + "/";
     auto sprite = [](std::string path) { return Sprite{std::move(path), {BODY, BODY}}; };
+    body.addComponent<SpriteRenderer>(sprite(folder + "stop_down.svg"), style::ORDER_WALKER);
+    auto& anim = body.addComponent<presentation::SelfAnimated>();
+    anim.animations.reserve(8);
     for (const char* dir : {"up", "right", "left", "down"}) {
         std::string upper = dir;
         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         presentation::Animation move{"Move" + upper, {}};
-        for (int i = 0; i < 4; ++i)
-            move.sprites.push_back(
-                sprite(fmt::format("characters/{}/move_{}_{}.svg", look, dir, i)));
+        move.sprites.reserve(4);
+        const std::string stem = folder + "move_" + dir + "_";
+        for (char i = '0'; i < '4'; ++i) move.sprites.push_back(sprite(stem + i + ".svg"));
         anim.animations.push_back(std::move(move));
-        anim.animations.push_back(
-            {"Stop" + upper, {sprite(fmt::format("characters/{}/stop_{}.svg", look, dir))}});
+        anim.animations.push_back({"Stop" + upper, {sprite(folder + "stop_" + dir + ".svg")}});
     }
     anim.ChangeAnimation("StopDOWN");
     anim.Pause();
