@@ -7,6 +7,7 @@
 #include "platform/input.h"
 #include "platform/physics2d.h"
 #include "platform/render/camera.h"
+#include "tests/support/engine_driver.h"
 
 namespace zelvane::menus {
 namespace {
@@ -51,12 +52,7 @@ protected:
         b.pinned = pinned;
         return &b;
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.runFrame(STEP);
-            engine.input().newFrame();
-        }
-    }
+    void frames(int n) { zelvane::testing::playFrames(engine, n, STEP); }
     Vec2 screen(Vec2 world) const { return camera->worldToScreenPoint({world.x, world.y, 0}); }
     void touch(long long finger, TouchPhase phase, Vec2 world) {
         engine.input().touch(finger, phase, screen(world));

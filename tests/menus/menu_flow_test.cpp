@@ -28,6 +28,7 @@
 #include "progress/game_data.h"
 #include "scenes/keys_screen.h"
 #include "scenes/scenes.h"
+#include "tests/support/engine_driver.h"
 
 namespace zelvane::menus {
 namespace {
@@ -97,27 +98,10 @@ protected:
         settle();
         return m;
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.runFrame(1 / 60.f);
-            engine.input().newFrame();
-        }
-    }
+    void frames(int n) { zelvane::testing::playFrames(engine, n); }
     void settle() { frames(60); }  // a chooser's show (0.6 s) and its title
-    void press(platform::Key k) {
-        engine.input().keyDown(k);
-        frames(1);
-        engine.input().keyUp(k);
-        frames(1);
-    }
-    // A finger put down on a widget and lifted.
-    void tap(const platform::GameObject& o) {
-        const platform::Vec2 at = o.getComponent<platform::RectTransform>()->screenPosition();
-        engine.input().touch(7, platform::TouchPhase::Began, at);
-        frames(1);
-        engine.input().touch(7, platform::TouchPhase::Ended, at);
-        frames(1);
-    }
+    void press(platform::Key k) { zelvane::testing::pressKey(engine, k); }
+    void tap(const platform::GameObject& o) { zelvane::testing::tapWidget(engine, o); }
     static int remainingKeys() {
         int left = -1;
         GameData::getRemainingKeys().then([&](int k) { left = k; });

@@ -14,6 +14,7 @@
 #include "platform/render/line_renderer.h"
 #include "platform/render/sprite_renderer.h"
 #include "scenes/level_selector.h"
+#include "tests/support/engine_driver.h"
 
 namespace zelvane::menus {
 namespace {
@@ -71,12 +72,7 @@ protected:
         engine.loadSceneNow("Spiral");
         frames(1);
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.runFrame(STEP);
-            engine.input().newFrame();
-        }
-    }
+    void frames(int n) { zelvane::testing::playFrames(engine, n, STEP); }
     Vec2 screen(Vec2 world) const { return camera->worldToScreenPoint({world.x, world.y, 0}); }
     // A press at `from`, held `seconds`, released at `to` (the mouse, with the wheel's
     // physics out of the way: a click is no drag here, as no drag component is in the scene).

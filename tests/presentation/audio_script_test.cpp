@@ -18,6 +18,7 @@
 #include "platform/render/ui_button.h"
 #include "presentation/widgets.h"
 #include "scene_fixture.h"
+#include "tests/support/engine_driver.h"
 
 namespace zelvane::presentation {
 namespace {
@@ -62,12 +63,7 @@ protected:
                 toggle.image = &b.addComponent<platform::UIImage>();
             });
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.runFrame(STEP);
-            engine.input().newFrame();
-        }
-    }
+    void frames(int n) { zelvane::testing::playFrames(engine, n, STEP); }
     void pressM() {
         engine.input().keyDown(Key::M);
         frames(1);

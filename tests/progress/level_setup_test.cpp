@@ -14,6 +14,7 @@
 #include "platform/render/canvas.h"
 #include "scenes/scenes.h"
 #include "tests/content/content_fixture.h"
+#include "tests/support/engine_driver.h"
 
 namespace zelvane::testing {
 namespace {
@@ -153,24 +154,9 @@ namespace {
 
 class ScreensTest : public LevelSetupTest {
 protected:
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.runFrame(1 / 60.f);
-            engine.input().newFrame();
-        }
-    }
-    void press(platform::Key k) {
-        engine.input().keyDown(k);
-        frames(1);
-        engine.input().keyUp(k);
-        frames(1);
-    }
-    void padPress(platform::PadButton b) {
-        engine.input().padButton(0, b, true);
-        frames(1);
-        engine.input().padButton(0, b, false);
-        frames(1);
-    }
+    void frames(int n) { zelvane::testing::playFrames(engine, n); }
+    void press(platform::Key k) { zelvane::testing::pressKey(engine, k); }
+    void padPress(platform::PadButton b) { zelvane::testing::pressPadButton(engine, b); }
 };
 
 // What the keyboard focus of the menu is on: with the quit question open, the name of its

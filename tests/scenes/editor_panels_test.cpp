@@ -31,6 +31,7 @@
 #include "scenes/editor_verdict_panel.h"
 #include "scenes/player_levels_panel.h"
 #include "scenes/screen_kit.h"
+#include "tests/support/engine_driver.h"
 #include "tests/support/text_fit.h"
 
 namespace zelvane::testing {
@@ -103,12 +104,7 @@ protected:
         ASSERT_TRUE(loaded) << language;
     }
     GameObject& canvas() { return *engine.scene().findRoot("Harness"); }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.runFrame(STEP);
-            engine.input().newFrame();
-        }
-    }
+    void frames(int n) { zelvane::testing::playFrames(engine, n, STEP); }
     // Frames until the verdict is in (slices, so that frames alone drive it).
     void settle(const EditorVerdictPanel& panel) {
         frames(2);

@@ -25,6 +25,7 @@
 #include "progress/game_data.h"
 #include "scenes/screen_kit.h"
 #include "tests/content/content_fixture.h"
+#include "tests/support/engine_driver.h"
 #include "tests/support/text_fit.h"
 
 namespace zelvane::testing {
@@ -93,26 +94,9 @@ protected:
         engine.loadSceneNow("Keys");
         frames(2);
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.runFrame(STEP);
-            engine.input().newFrame();
-        }
-    }
-    void press(platform::Key k) {
-        engine.input().keyDown(k);
-        frames(1);
-        engine.input().keyUp(k);
-        frames(1);
-    }
-    // A finger put down on a widget and lifted.
-    void tap(const platform::GameObject& o) {
-        const platform::Vec2 at = o.getComponent<platform::RectTransform>()->screenPosition();
-        engine.input().touch(7, platform::TouchPhase::Began, at);
-        frames(1);
-        engine.input().touch(7, platform::TouchPhase::Ended, at);
-        frames(1);
-    }
+    void frames(int n) { zelvane::testing::playFrames(engine, n, STEP); }
+    void press(platform::Key k) { zelvane::testing::pressKey(engine, k, STEP); }
+    void tap(const platform::GameObject& o) { zelvane::testing::tapWidget(engine, o, STEP); }
     // Stored keys: source -> (days after the origin, amount).
     void earned(const std::map<std::string, std::pair<int, int>>& keys, int spent = 0) {
         auto h = await(GameData::Get(false));

@@ -24,6 +24,7 @@
 #include "progress/game_data.h"
 #include "scenes/scenes.h"
 #include "scenes/story_texts.h"
+#include "tests/support/engine_driver.h"
 
 namespace zelvane::testing {
 namespace {
@@ -78,12 +79,7 @@ protected:
         ASSERT_TRUE(loaded) << language;
     }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.runFrame(STEP);
-            engine.input().newFrame();
-        }
-    }
+    void frames(int n) { zelvane::testing::playFrames(engine, n, STEP); }
 
     // A press and release of Return, then a moment.
     void tap() {
