@@ -35,8 +35,24 @@ std::string modeText(GameMode mode) {
     return StreamData::T(fmt::format("mode.{}", content::modeName(mode)));
 }
 
-// "✓" when every level is done, then done/total.
-std::string doneScore(int done, int total) {
+// The chapters of a mode's levels, in the order of the levels.
+std::vector<std::string> chaptersOf(const std::vector<level::LevelData>& levels) {
+    std::vector<std::string> chapters;
+    for (const auto& l : levels)
+        if (std::find(chapters.begin(), chapters.end(), l.chapter) == chapters.end())
+            chapters.push_back(l.chapter);
+    return chapters;
+}
+
+// A chapter's score: "✓" when every level of it is done, then done/total.
+std::string chapterScore(const progress::PersistentDataHolder& record,
+                         const std::vector<level::LevelData>& levels, const std::string& chapter) {
+    int total = 0, done = 0;
+    for (const auto& l : levels)
+        if (l.chapter == chapter) {
+            ++total;
+            done += GameData::getScore(record, l.id) <= l.bestScore;
+        }
     return fmt::format("{}{}/{}", done == total ? "✓" : "", done, total);
 }
 
@@ -332,10 +348,7 @@ void MenuScript::ShowChapterChooser(GameMode mode) {
             const progress::PersistentDataHolder none;
             const progress::PersistentDataHolder& r = *record ? **record : none;
             const auto levels = StreamData::getLevelDatas(*paths);
-            std::vector<std::string> chapters;
-            for (const auto& l : levels)
-                if (std::find(chapters.begin(), chapters.end(), l.chapter) == chapters.end())
-                    chapters.push_back(l.chapter);
+            const std::vector<std::string> chapters = chaptersOf(levels);
             const int best = GameData::getBestLevelIdx(r, mode);
             std::string bound = "01";
             if (best > 0) bound = bestLevel ? bestLevel->chapter : "999";
@@ -346,12 +359,6 @@ void MenuScript::ShowChapterChooser(GameMode mode) {
                 const bool open = chapter <= bound;
                 if (open) ++counter;
                 if (chapter == m->lastChapter) selection = counter;
-                int total = 0, done = 0;
-                for (const auto& l : levels)
-                    if (l.chapter == chapter) {
-                        ++total;
-                        done += GameData::getScore(r, l.id) <= l.bestScore;
-                    }
                 MenuEntry e;
                 if (open) {
                     e.label = prefix + chapter;
@@ -361,7 +368,7 @@ void MenuScript::ShowChapterChooser(GameMode mode) {
                     e.label = "??";
                     e.titleLabel = "";
                 }
-                e.score = doneScore(done, total);
+                e.score = chapterScore(r, levels, chapter);
                 list.push_back(std::move(e));
             }
             if (selection < 0) selection = counter;
@@ -435,28 +442,19 @@ void MenuScript::ShowChallengeChooser(int forceSelectedIndex) {
             const progress::PersistentDataHolder none;
             const progress::PersistentDataHolder& r = *record ? **record : none;
             const auto levels = StreamData::getLevelDatas(paths);
-            std::vector<std::string> chapters;
-            for (const auto& l : levels)
-                if (std::find(chapters.begin(), chapters.end(), l.chapter) == chapters.end())
-                    chapters.push_back(l.chapter);
+            const std::vector<std::string> chapters = chaptersOf(levels);
             int lastChapterAt = -1, lastOpen = -1, position = 0;
             std::vector<MenuEntry> list;
             for (const std::string& chapter : chapters) {
                 const bool open = m->wallet.isOpened && m->wallet.isOpened(r, chapter);
                 if (chapter == m->lastChapter) lastChapterAt = position;
                 if (open) lastOpen = position;
-                int total = 0, done = 0;
-                for (const auto& l : levels)
-                    if (l.chapter == chapter) {
-                        ++total;
-                        done += GameData::getScore(r, l.id) <= l.bestScore;
-                    }
                 MenuEntry e;
                 e.label = chapter;
                 e.titleLabel =
                     open ? formatText(StreamData::T("ui.selectChallenge"), {chapter}) : "";
                 e.action = open ? chapter : UNLOCK_PREFIX + chapter;
-                e.score = doneScore(done, total);
+                e.score = chapterScore(r, levels, chapter);
                 list.push_back(std::move(e));
                 ++position;
             }
