@@ -26,10 +26,13 @@ std::map<std::string, Loaded>& backends() {
 }
 
 #ifndef __EMSCRIPTEN__
+// Only beside the program: a module taken from the working folder would run whatever code
+// was left there. A program that cannot find itself opens none.
 std::vector<std::string> moduleFolders() {
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    const std::filesystem::path folder = ec ? std::filesystem::path(".") : self.parent_path();
+    if (ec) return {};
+    const std::filesystem::path folder = self.parent_path();
     return {folder.string(), (folder / "lib").string(), (folder.parent_path() / "lib").string()};
 }
 
@@ -58,6 +61,9 @@ Loaded open(const std::string& name) {
         }
         return {reinterpret_cast<BackendEntry>(entry)(), {}};
     }
+    if (tried.empty())
+        return {nullptr,
+                "the module " + file + " is not looked for: the program's folder is unknown"};
     return {nullptr, "the module " + file + " is missing (looked for " + tried + ")"};
 }
 #endif
