@@ -161,7 +161,8 @@ void MenuScript::start() {
     ShowModeChooser();
 
     // Back from a level: the level chooser of its chapter, with it selected. The mode chooser's
-    // chain above settled first (the record is local), so this one stays.
+    // chain above settles first (the record is local), and this one hides it again, even while
+    // its show is still waiting out its delay.
     StreamData::GetIndex()
         .then([self](const content::StreamDataIndex& index) {
             if (!self) return;

@@ -200,11 +200,12 @@ void SpiraleMenu::turnBy(int steps) {
 
 void SpiraleMenu::AnimateShow(std::function<void()> onVisible) {
     Ref<SpiraleMenu> self(this);
-    Animations::setTimeout(
+    pendingShow_ = Animations::setTimeout(
         *this,
         [self, onVisible = std::move(onVisible)] {
             SpiraleMenu* s = self.get();
             if (s == nullptr) return;
+            s->pendingShow_.reset();
             Animations::StopAll(*s);
             s->showing = true;
             auto done = std::make_shared<bool>(false);
@@ -222,6 +223,12 @@ void SpiraleMenu::AnimateShow(std::function<void()> onVisible) {
 }
 
 void SpiraleMenu::AnimateHide(std::function<void()> onHidden) {
+    // A show still waiting for its frame would start after this hide, stop it and bring the
+    // chooser back over the next one: it is called off.
+    if (pendingShow_) {
+        engine().stopRoutine(*pendingShow_);
+        pendingShow_.reset();
+    }
     if (transitionAnimationProgress < 1) {
         if (onHidden) onHidden();
         return;

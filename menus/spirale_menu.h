@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/math.h"
 #include "platform/render/sprite.h"
@@ -113,6 +114,8 @@ protected:
     void onDisable() override;
 
 private:
+    std::optional<platform::RoutineId> pendingShow_;  // a show waiting for the next frame
+
     void UpdateOnDoubleTap();
     void setWheelAngle(float degrees);
     void updateTitle();

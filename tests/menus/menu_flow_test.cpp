@@ -245,6 +245,24 @@ TEST_F(MenuFlowTest, DuoAndDemoOpenOnTheirFirstLevelAndReturnToTheLevelJustPlaye
               (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));  // demo: all open
 }
 
+// Back from a level, the level chooser alone is on screen: the mode chooser the menu starts
+// with has gone, also for a new player whose record is first made on the way.
+TEST_F(MenuFlowTest, BackFromALevelTheLevelChooserAloneShows) {
+    for (const bool newPlayer : {true, false}) {
+        if (!newPlayer) record([](progress::PersistentData&) {});
+        GameData::saveCurrentMode(GameMode::story);
+        GameData::currentLevel = 0;
+        MenuScript& m = open();
+        std::vector<std::string> shown;
+        for (const auto* s :
+             {&m.modeSelector, &m.chapterSelector, &m.levelSelector, &m.challengeSelector})
+            if (s->get() && s->get()->gameObject().activeSelf())
+                shown.push_back(s->get()->gameObject().name());
+        EXPECT_EQ(shown, std::vector<std::string>{m.levelSelector->gameObject().name()})
+            << (newPlayer ? "new player" : "with a record");
+    }
+}
+
 TEST_F(MenuFlowTest, InChallengesAndDuoTheFirstOfAChapterAndTheOneAfterAFinishedLevelOpen) {
     const auto challenges = levels(GameMode::challenges);
     const auto duo = levels(GameMode::multi);
