@@ -126,6 +126,7 @@ private:
 class TitleBandLayout final : public Component {
 public:
     Ref<RectTransform> title, clock, notice;
+    Ref<DriverMenu> menu;  // its line rests under the title
 
     void arrange() {
         const Engine& e = engine();
@@ -165,6 +166,11 @@ public:
             t->anchoredPosition.x = (left - right) / 2;
             t->anchoredPosition.y = -18 - top;
             t->sizeDelta.x = -(left + right) - 2 * side;
+            // Under the title's 52 units, above the clock's row when it is below; the menu's
+            // canvas lies inside the safe area (its top and its own middle).
+            if (DriverMenu* m = menu.get())
+                m->setClosedTarget(
+                    {t->anchoredPosition.x - (in.left - in.right) / (2 * scale), -71});
         }
         if (auto* n = notice.get()) n->anchoredPosition.y = -(band.height - 4) - top;
     }
@@ -279,7 +285,7 @@ RectTransform& buildTurnClock(Engine& e, GameObject& hud, engine::GameRules& rul
                                                   {b.width, presentation::CLOCK_ROW});
         x += b.width;
         GameObject& labelObject = e.createObject("label", &block);
-        labelObject.addComponent<RectTransform>().place({0.5f, 1}, {0, -8}, {b.width, 16});
+        labelObject.addComponent<RectTransform>().place({0.5f, 1}, {0, -10}, {b.width, 16});
         auto& label = labelObject.addComponent<UIText>();
         label.fontSize = 12;
         label.color = style::TEXT_DIM;
@@ -522,6 +528,7 @@ void buildGameScene(Engine& engine, const SceneSettings& settings) {
 
     // The in-level menu: the band's buttons, the panel, the pause and the pads' placement.
     DriverMenu& menu = buildLevelMenu(menuRoot, rules, pad1, pad2, settings.screen);
+    band.menu = &menu;
     if (auto* gears =
             turnClock.gameObject().getComponentInChildren<presentation::DriverGears>(true))
         gears->menuMask = menu.mask;

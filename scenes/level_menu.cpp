@@ -77,6 +77,11 @@ void DriverMenu::ToggleMenu() {
     MoveLineToTarget(target, !open);
 }
 
+void DriverMenu::setClosedTarget(Vec2 target) {
+    closedTarget = target;
+    if (hLine && !IsMenuOpen() && !line_) hLine->anchoredPosition = target;
+}
+
 void DriverMenu::MoveLineToTarget(Vec2 target, bool open) {
     line_ = LineAnimation{hLine ? hLine->anchoredPosition : Vec2{}, target, open, 0};
     stepLine(0);
@@ -387,7 +392,7 @@ DriverMenu& buildLevelMenu(GameObject& hud, engine::GameRules& rules,
     // The line under the band: below the title while closed, over the panel's top edge open.
     GameObject& lineObject = e.createObject("MenuLine", &hud);
     auto& line = lineObject.addComponent<RectTransform>();
-    line.place({0.5f, 1}, {0, -76}, {120, 3});
+    line.place({0.5f, 1}, {0, -71}, {120, 3});
     lineObject.addComponent<UIImage>().color = kit::ACCENT.withAlpha(0.8f);
 
     // The panel, under the menu button; its picture is the mask that fills from the top.

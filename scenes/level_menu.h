@@ -52,7 +52,7 @@ public:
     platform::Ref<platform::UIText> editModeText;
     std::vector<platform::Ref<platform::UIImage>> editModeImages;
     // The line's places (anchored positions) and anchors, closed and open.
-    platform::Vec2 closedAnchor{0.5f, 1}, closedTarget{0, -76};
+    platform::Vec2 closedAnchor{0.5f, 1}, closedTarget{0, -71};
     platform::Vec2 openAnchor{0, 1}, openTarget{142, -76};
     // The focus rings of the panel's buttons, in the order of `focusButtons`.
     std::vector<platform::Ref<platform::UIButton>> focusButtons;
@@ -72,6 +72,9 @@ public:
     bool IsEditModeActive() const { return editModeActive; }
     // Opens the panel when it is closed or closing, closes it when open or opening.
     void ToggleMenu();
+    // Where the line rests under the title while the panel is closed (the title moves with
+    // the window's shape and its safe area); a closed, still line goes there at once.
+    void setClosedTarget(platform::Vec2 target);
     // Off at once when on; on EDIT_MODE_DELAY later when off. The button's pictures and text
     // take their colour and label at once.
     void ToggleEditMode();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/render/camera.h"
@@ -120,6 +121,34 @@ TEST(PlayScreen, TheBoardIsWholeAndCentredAndThePadsKeepOffIt) {
                 EXPECT_FALSE(overlap(pads[0], pads[1]));
             }
         }
+    }
+}
+
+// The in-level menu's line rests under the title's middle, between it and the clock's row:
+// beside the clock in landscape, and with a notch or rounded corners taking their insets.
+TEST(PlayScreen, TheMenuLineRestsUnderTheTitle) {
+    PlayScene s(ONE_HERO, level::AsciiLevelOptions{{-6, -2, 0}});
+    const struct {
+        int w, h;
+        platform::Insets safe;
+    } cases[] = {{450, 800, {}},
+                 {390, 844, {47, 0, 34, 0}},
+                 {1280, 720, {}},
+                 {1280, 720, {0, 60, 21, 20}},
+                 {844, 390, {0, 47, 21, 47}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + ", top inset " +
+                     std::to_string(c.safe.top) + ", left " + std::to_string(c.safe.left));
+        s.engine.setScreenSize(c.w, c.h);
+        s.engine.setSafeArea(c.safe);
+        s.frames(2);
+        const Rect title = pixels(*s.engine.scene().findRoot("HUD")->findDescendant("Title"));
+        const Rect line = pixels(*s.engine.scene().findRoot("Menu")->findDescendant("MenuLine"));
+        const float scale = title.h / 52;  // canvas units to pixels
+        EXPECT_NEAR(line.x + line.w / 2, title.x + title.w / 2, EPS);
+        // The title's box is 52 units high and the clock's row starts 2 units under it.
+        const float under = (title.y + title.h / 2) - (line.y + line.h / 2);
+        EXPECT_NEAR(std::abs(under), 27 * scale, EPS);
     }
 }
 
