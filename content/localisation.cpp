@@ -89,7 +89,8 @@ void storeLanguage(Language language) {
     platform::Preferences::flush();
 }
 
-std::vector<LocalizationItem> parseTranslations(std::string_view json, std::string_view fileName) {
+std::vector<LocalizationItem> parseTranslationsTree(std::string_view json,
+                                                    std::string_view fileName) {
     try {
         const jf::Json j = jf::Json::parse(json.begin(), json.end());
         jf::expectObject(j, "");
@@ -99,8 +100,6 @@ std::vector<LocalizationItem> parseTranslations(std::string_view json, std::stri
         jf::expectArray(*data, "data");
         out.reserve(data->size());
         for (size_t i = 0; i < data->size(); ++i) {
-            // The path naming a fault is built for a faulty entry only: formatting one for
-            // each of a file's entries was most of the start's reading of the translations.
             const jf::Json& entry = (*data)[i];
             if (entry.is_object()) {
                 const auto key = entry.find("key"), value = entry.find("value");
@@ -124,6 +123,126 @@ std::vector<LocalizationItem> parseTranslations(std::string_view json, std::stri
     } catch (const std::exception& e) {
         throw std::runtime_error(fmt::format("{}: {}", fileName, jf::problemText(e)));
     }
+}
+
+namespace {
+
+// Reads a well-formed translation file in one pass, without building its document: the
+// start of every level reads a file of several hundred entries. Gives up (false) on anything
+// unexpected, and the tree reader then names the fault. Same results: members other than
+// "data", "key" and "value" are skipped, the last of a repeated member wins, and a null
+// "data" is no entries.
+class TranslationReader final : public nlohmann::json_sax<jf::Json> {
+public:
+    std::vector<LocalizationItem> items;
+
+    bool null() override { return scalar(Value::Null); }
+    bool boolean(bool) override { return scalar(Value::Other); }
+    bool number_integer(number_integer_t) override { return scalar(Value::Other); }
+    bool number_unsigned(number_unsigned_t) override { return scalar(Value::Other); }
+    bool number_float(number_float_t, const string_t&) override { return scalar(Value::Other); }
+    bool binary(binary_t&) override { return scalar(Value::Other); }
+    bool string(string_t& text) override {
+        if (skipping_ > 0 || where_ != Where::Entry || member_ == Member::Other)
+            return scalar(Value::Other);
+        (member_ == Member::Key ? key_ : value_) = std::move(text);
+        return true;
+    }
+    bool start_object(std::size_t) override {
+        if (skipping_ > 0 || (where_ == Where::Top && !data_) || where_ == Where::Entry) {
+            if (where_ == Where::Entry && member_ != Member::Other) return false;
+            ++skipping_;
+            return true;
+        }
+        if (where_ == Where::Start) {
+            where_ = Where::Top;
+        } else if (where_ == Where::Data) {
+            where_ = Where::Entry;
+            key_.clear();
+            value_.clear();
+        } else {
+            return false;  // "data" is an object
+        }
+        return true;
+    }
+    bool key(string_t& name) override {
+        if (skipping_ > 0) return true;
+        if (where_ == Where::Top) data_ = name == "data";
+        if (where_ == Where::Entry)
+            member_ = name == "key" ? Member::Key : name == "value" ? Member::Value : Member::Other;
+        return true;
+    }
+    bool end_object() override {
+        if (skipping_ > 0) {
+            --skipping_;
+            return true;
+        }
+        if (where_ == Where::Entry) {
+            items.emplace_back(std::move(key_), std::move(value_));
+            where_ = Where::Data;
+            return true;
+        }
+        where_ = Where::End;
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (skipping_ > 0 || (where_ == Where::Top && !data_) ||
+            (where_ == Where::Entry && member_ == Member::Other)) {
+            ++skipping_;
+            return true;
+        }
+        if (where_ != Where::Top) return false;  // the file, an entry or a text is an array
+        where_ = Where::Data;
+        items.clear();
+        return true;
+    }
+    bool end_array() override {
+        if (skipping_ > 0) {
+            --skipping_;
+            return true;
+        }
+        where_ = Where::Top;
+        data_ = false;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+private:
+    enum class Where { Start, Top, Data, Entry, End };
+    enum class Member { Key, Value, Other };
+    enum class Value { Null, Other };
+
+    bool scalar(Value kind) {
+        if (skipping_ > 0) return true;
+        switch (where_) {
+            case Where::Top:
+                if (!data_) return true;
+                if (kind != Value::Null) return false;  // "data" is neither an array nor null
+                items.clear();
+                data_ = false;
+                return true;
+            case Where::Entry:
+                return member_ == Member::Other;
+            default:
+                return false;  // the file or an entry is not an object
+        }
+    }
+
+    Where where_ = Where::Start;
+    Member member_ = Member::Other;
+    bool data_ = false;  // the member being read at the top is "data"
+    int skipping_ = 0;   // depth inside a value that is skipped
+    std::string key_, value_;
+};
+
+}  // namespace
+
+std::vector<LocalizationItem> parseTranslations(std::string_view json, std::string_view fileName) {
+    TranslationReader reader;
+    if (jf::Json::sax_parse(json.begin(), json.end(), &reader)) return std::move(reader.items);
+    return parseTranslationsTree(json, fileName);
 }
 
 std::string writeTranslations(const std::vector<LocalizationItem>& items, bool indented) {

@@ -35,6 +35,10 @@ void storeLanguage(Language language);
 // A translation file: {"data": [{"key": ..., "value": ...}, ...]}. Missing members read as
 // empty texts. Throws std::runtime_error naming the file and the problem.
 std::vector<LocalizationItem> parseTranslations(std::string_view json, std::string_view fileName);
+// The same reading through the file's whole document: slower, but it names the member at
+// fault. parseTranslations falls back on it; the tests check that the two agree.
+std::vector<LocalizationItem> parseTranslationsTree(std::string_view json,
+                                                    std::string_view fileName);
 std::string writeTranslations(const std::vector<LocalizationItem>& items, bool indented);
 
 // The device's language and culture: the --lang override when given, else the locale of the

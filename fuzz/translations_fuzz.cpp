@@ -29,6 +29,8 @@ void check(bool ok) {
 std::optional<std::vector<LocalizationItem>> read(std::string_view text, std::string_view file) {
     try {
         auto items = content::parseTranslations(text, file);
+        // The one-pass reader agrees with the document reader it falls back on.
+        check(content::parseTranslationsTree(text, file) == items);
         // What was read is written and read back unchanged (the editor and downloads write
         // this form).
         check(content::parseTranslations(content::writeTranslations(items, false), "again") ==
@@ -36,6 +38,12 @@ std::optional<std::vector<LocalizationItem>> read(std::string_view text, std::st
         return items;
     } catch (const std::runtime_error& e) {
         const std::string_view what = e.what();
+        try {
+            content::parseTranslationsTree(text, file);
+            check(false);
+        } catch (const std::runtime_error& tree) {
+            check(what == tree.what());
+        }
         check(what.substr(0, file.size() + 2) == std::string(file) + ": ");
         for (unsigned char c : what) check(c >= 0x20 && c < 0x7F);  // fit for a log line
         return std::nullopt;

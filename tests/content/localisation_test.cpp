@@ -167,6 +167,65 @@ TEST(Language, NamesReadIgnoringCaseAndTheLocaleComesFromTheEnvironment) {
     content::DeviceLocale::setOverride("");
 }
 
+// The one-pass reader of the start and the document reader agree on every file: the same
+// entries, or the same fault named the same way.
+TEST(TranslationFile, BothReadersGiveTheSameEntriesOrTheSameFault) {
+    using Items = std::vector<LocalizationItem>;
+    struct Case {
+        const char* json;
+        std::optional<Items> items;  // nothing: a fault
+    } cases[] = {
+        {R"({"data": [{"key": "a", "value": "A"}, {"key": "b", "value": "\u00e9t\u00e9"}]})",
+         Items{{"a", "A"}, {"b", "\xc3\xa9t\xc3\xa9"}}},
+        // Other members, at any depth, are skipped.
+        {R"({"v": {"data": [1]}, "data": [{"note": [{"key": 5}], "value": "V", "key": "k",
+             "x": {"value": null}}], "w": [[{}]]})",
+         Items{{"k", "V"}}},
+        // Missing members are empty texts; the last of a repeated member wins.
+        {R"({"data": [{}, {"key": "k"}, {"value": "v", "value": "w"}]})",
+         Items{{"", ""}, {"k", ""}, {"", "w"}}},
+        {R"({"data": [{"key": "a"}], "data": [{"key": "b"}]})", Items{{"b", ""}}},
+        {R"({"data": [{"key": "a"}], "data": null})", Items{}},
+        {R"({"data": null, "data": [{"key": "b"}]})", Items{{"b", ""}}},
+        {R"({"data": 3, "data": [{"key": "b"}]})", Items{{"b", ""}}},
+        {R"({"data": [{"key": 5, "key": "c"}]})", Items{{"c", ""}}},
+        {R"({"data": null})", Items{}},
+        {R"({})", Items{}},
+        {R"({"data": {}})", std::nullopt},
+        {R"({"data": "x"})", std::nullopt},
+        {R"({"data": [{"key": "a"}, 7]})", std::nullopt},
+        {R"({"data": [[]]})", std::nullopt},
+        {R"({"data": [{"key": ["a"]}]})", std::nullopt},
+        {R"({"data": [{"value": {"t": "a"}}]})", std::nullopt},
+        {R"({"data": [{"key": null}]})", std::nullopt},
+        {R"([{"key": "a"}])", std::nullopt},
+        {R"("data")", std::nullopt},
+        {R"({"data": [{"key": "a"}]} {})", std::nullopt},
+        {R"({"data": [{"key": "a"})", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::optional<Items> fast, tree;
+        std::string fastFault, treeFault;
+        try {
+            fast = content::parseTranslations(c.json, "Lang/t.json");
+        } catch (const std::runtime_error& e) {
+            fastFault = e.what();
+        }
+        try {
+            tree = content::parseTranslationsTree(c.json, "Lang/t.json");
+        } catch (const std::runtime_error& e) {
+            treeFault = e.what();
+        }
+        EXPECT_EQ(fast, c.items) << c.json;
+        EXPECT_EQ(fast, tree) << c.json;
+        EXPECT_EQ(fastFault, treeFault) << c.json;
+        if (!c.items) {
+            EXPECT_EQ(fastFault.rfind("Lang/t.json: ", 0), 0u) << fastFault;
+        }
+    }
+}
+
 // A locale's encoding and modifier ("@euro") say nothing of its language.
 TEST(Language, ALocaleWithAModifierStillReadsAsItsLanguage) {
     content::DeviceLocale::setOverride("");
