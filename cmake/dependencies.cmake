@@ -42,6 +42,42 @@ else()
   set(ZELVANE_SDL2_TTF SDL2_ttf::SDL2_ttf-static)
 endif()
 
+# Natively, fmt's compiled part (platform/fmt.cpp), SQLite and libgif are linked into the
+# programs from their archives rather than loaded with them: each shared library costs every
+# start a few tenths of a millisecond of mapping and relocating. The browser build links its
+# own static builds of them anyway.
+if(EMSCRIPTEN)
+  set(ZELVANE_FMT fmt::fmt)
+  set(ZELVANE_SQLITE3 SQLite::SQLite3)
+else()
+  add_library(zelvane_fmt INTERFACE)
+  target_include_directories(zelvane_fmt SYSTEM INTERFACE
+    $<TARGET_PROPERTY:fmt::fmt,INTERFACE_INCLUDE_DIRECTORIES>)
+  set(ZELVANE_FMT zelvane_fmt)
+  find_library(ZELVANE_SQLITE3_ARCHIVE NAMES libsqlite3.a)
+  if(ZELVANE_SQLITE3_ARCHIVE)
+    add_library(zelvane_sqlite3 STATIC IMPORTED)
+    set_target_properties(zelvane_sqlite3 PROPERTIES
+      IMPORTED_LOCATION ${ZELVANE_SQLITE3_ARCHIVE}
+      INTERFACE_INCLUDE_DIRECTORIES "${SQLite3_INCLUDE_DIRS}"
+      INTERFACE_LINK_LIBRARIES "m;${CMAKE_DL_LIBS}")
+    set(ZELVANE_SQLITE3 zelvane_sqlite3)
+  else()
+    set(ZELVANE_SQLITE3 SQLite::SQLite3)
+  endif()
+  find_package(GIF REQUIRED)
+  find_library(ZELVANE_GIF_ARCHIVE NAMES libgif.a)
+  if(ZELVANE_GIF_ARCHIVE)
+    add_library(zelvane_gif STATIC IMPORTED)
+    set_target_properties(zelvane_gif PROPERTIES
+      IMPORTED_LOCATION ${ZELVANE_GIF_ARCHIVE}
+      INTERFACE_INCLUDE_DIRECTORIES "${GIF_INCLUDE_DIRS}")
+    set(ZELVANE_GIF zelvane_gif)
+  else()
+    set(ZELVANE_GIF GIF::GIF)
+  endif()
+endif()
+
 if(ZELVANE_TESTS)
   find_package(GTest REQUIRED)
   # Loopback HTTP servers for the HTTP client's and the content store's tests.
