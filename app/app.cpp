@@ -1,6 +1,7 @@
 // Start-up, the frame, shut-down.
 #include "app/app.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -448,6 +449,7 @@ struct App::Impl {
         platform::Http::pump();
         engine.runFrame(headlessStep);
         ++frames;
+        if (frames == 1 && options.bootClock) printBootClock();
         recordGifFrame();
         if (engine.quitRequested()) return false;
         if (replay) {
@@ -466,6 +468,15 @@ struct App::Impl {
         if (options.screenshot && renderer) saveScreenshot();
         saveGif();
         return false;
+    }
+
+    // The moment the first frame has run, on the clock a timing script reads before it starts
+    // the game: the start's cost from exec to a frame, without the teardown after it.
+    static void printBootClock() {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        std::printf("first-frame %lld\n",
+                    static_cast<long long>(std::chrono::nanoseconds(now).count()));
+        std::fflush(stdout);
     }
 
     // --gif: every GIF_EVERY-th frame from the first, then the file at the run's end; a GIF

@@ -71,6 +71,9 @@ std::string usage() {
            "  --input SCRIPT      play the timed key, mouse, touch and controller events of a\n"
            "                      script file (docs/input-scripts.md)\n"
            "  --frames N          number of frames a headless run plays (default: a few)\n"
+           "  --boot-clock        with --headless: print \"first-frame CLOCK\" once the first\n"
+           "                      frame has run (CLOCK: the system's monotonic clock in\n"
+           "                      nanoseconds; bench/boot-time times the start with it)\n"
            "  --size WxH          window or offscreen size in pixels (default 450x800)\n"
            "  --safe-area T,R,B,L lay the screen out inside these insets in pixels (top, right,\n"
            "                      bottom, left), as for a phone's notch (also $ZELVANE_SAFE_AREA)\n"
@@ -171,6 +174,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--moves2") {
             if (!value(v)) return r;
             o.moves2 = v;
+        } else if (a == "--boot-clock") {
+            o.bootClock = true;
         } else if (a == "--state-hash") {
             o.stateHash = true;
         } else if (a == "--step") {
@@ -222,6 +227,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     if (o.gif && !o.headless) r.error = "--gif needs --headless";
     if (o.stateHash && !o.moves && !o.moves2) r.error = "--state-hash needs --moves";
     if (o.step && !o.headless) r.error = "--step needs --headless";
+    if (o.bootClock && !o.headless) r.error = "--boot-clock needs --headless";
     if (o.step == "fast" && (o.screenshot || o.gif || o.input || o.frames > 0))
         r.error = "--step fast cannot be used with --screenshot, --gif, --input or --frames";
     return r;

@@ -39,6 +39,7 @@ struct Options {
     // (no --screenshot, --gif, --input or --frames), exact otherwise.
     std::optional<std::string> step;
     bool stateHash = false;  // --state-hash: a replay prints the rules' state after each turn
+    bool bootClock = false;  // --boot-clock: print the monotonic clock once the first frame ran
     bool help = false;
     bool version = false;
 };

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -79,6 +80,10 @@ TEST(ExitStatus, EachOutcomeOfAHeadlessReplayHasItsStatus) {
          64,
          "--step fast cannot be used with --screenshot"},
         {"usage: hashes without a replay", {"--headless", "--state-hash"}, 64, "needs --moves"},
+        {"usage: a boot clock with a window",
+         {"--boot-clock"},
+         64,
+         "--boot-clock needs --headless"},
         {"unusable level file",
          {"--headless", "--level", ZELVANE_FIXTURE_DIR "/levels/broken_tile_entry.json", "--moves",
           "R"},
@@ -148,6 +153,30 @@ TEST(ExitStatus, TheStateHashesComeOneLineATurnTheSameWithEitherStep) {
     ASSERT_TRUE(std::getline(lines, line));
     EXPECT_EQ(line.rfind(R"({"outcome": "won", "turns": 12)", 0), 0u) << line;
     fs::remove_all(root);
+}
+
+// --boot-clock: one line, once, with a moment of the monotonic clock inside the run.
+TEST(ExitStatus, TheBootClockIsPrintedOnceAtAMomentOfTheRun) {
+    const fs::path data = fs::temp_directory_path() / ("zelvane-clock-" + std::to_string(getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    auto now = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    const long long before = now();
+    const Finished r =
+        run({"--headless", "--level", "Levels/story/debut.json", "--frames", "3", "--boot-clock"},
+            data, "offscreen");
+    const long long after = now();
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(r.output, m, std::regex("first-frame ([0-9]+)\n"))) << r.output;
+    const long long clock = std::stoll(m[1].str());
+    EXPECT_GT(clock, before);
+    EXPECT_LT(clock, after);
+    fs::remove_all(data);
 }
 
 }  // namespace
