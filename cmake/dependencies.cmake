@@ -54,28 +54,24 @@ else()
   target_include_directories(zelvane_fmt SYSTEM INTERFACE
     $<TARGET_PROPERTY:fmt::fmt,INTERFACE_INCLUDE_DIRECTORIES>)
   set(ZELVANE_FMT zelvane_fmt)
-  find_library(ZELVANE_SQLITE3_ARCHIVE NAMES libsqlite3.a)
-  if(ZELVANE_SQLITE3_ARCHIVE)
-    add_library(zelvane_sqlite3 STATIC IMPORTED)
-    set_target_properties(zelvane_sqlite3 PROPERTIES
-      IMPORTED_LOCATION ${ZELVANE_SQLITE3_ARCHIVE}
-      INTERFACE_INCLUDE_DIRECTORIES "${SQLite3_INCLUDE_DIRS}"
-      INTERFACE_LINK_LIBRARIES "m;${CMAKE_DL_LIBS}")
-    set(ZELVANE_SQLITE3 zelvane_sqlite3)
-  else()
-    set(ZELVANE_SQLITE3 SQLite::SQLite3)
-  endif()
+  # <out> names the archive's target when the archive is there, else the shared <fallback>.
+  function(zelvane_archive out archive includes links fallback)
+    find_library(ZELVANE_${out}_ARCHIVE NAMES ${archive})
+    if(ZELVANE_${out}_ARCHIVE)
+      add_library(zelvane_archive_${out} STATIC IMPORTED GLOBAL)
+      set_target_properties(zelvane_archive_${out} PROPERTIES
+        IMPORTED_LOCATION ${ZELVANE_${out}_ARCHIVE}
+        INTERFACE_INCLUDE_DIRECTORIES "${includes}"
+        INTERFACE_LINK_LIBRARIES "${links}")
+      set(ZELVANE_${out} zelvane_archive_${out} PARENT_SCOPE)
+    else()
+      set(ZELVANE_${out} ${fallback} PARENT_SCOPE)
+    endif()
+  endfunction()
+  zelvane_archive(SQLITE3 libsqlite3.a "${SQLite3_INCLUDE_DIRS}" "m;${CMAKE_DL_LIBS}"
+    SQLite::SQLite3)
   find_package(GIF REQUIRED)
-  find_library(ZELVANE_GIF_ARCHIVE NAMES libgif.a)
-  if(ZELVANE_GIF_ARCHIVE)
-    add_library(zelvane_gif STATIC IMPORTED)
-    set_target_properties(zelvane_gif PROPERTIES
-      IMPORTED_LOCATION ${ZELVANE_GIF_ARCHIVE}
-      INTERFACE_INCLUDE_DIRECTORIES "${GIF_INCLUDE_DIRS}")
-    set(ZELVANE_GIF zelvane_gif)
-  else()
-    set(ZELVANE_GIF GIF::GIF)
-  endif()
+  zelvane_archive(GIF libgif.a "${GIF_INCLUDE_DIRS}" "" GIF::GIF)
 endif()
 
 if(ZELVANE_TESTS)
