@@ -120,6 +120,23 @@ TEST_F(SelfAnimatedTest, NothingIsShownWithoutAnAnimationOrPictures) {
     EXPECT_EQ(anim->currentAnimation(), std::nullopt);
 }
 
+TEST_F(SelfAnimatedTest, ANewListLeavesNoAnimationCurrent) {
+    anim->Play("open");
+    frames(2, SIXTEENTH);
+    // A list without "open": an index kept from the old list would show one of its pictures.
+    anim->setAnimations(shareAnimations({pictures("walk", 4), pictures("stuck", 2)}));
+    EXPECT_EQ(anim->currentAnimation(), std::nullopt);
+    frames(2, SIXTEENTH);
+    EXPECT_EQ(renderer->sprite.path, "open_1");
+
+    anim->setAnimations(SharedAnimationList{});
+    EXPECT_TRUE(anim->animations().empty());
+    anim->Play("walk");
+    frames(2, SIXTEENTH);
+    EXPECT_EQ(anim->currentAnimation(), std::nullopt);
+    EXPECT_EQ(renderer->sprite.path, "open_1");
+}
+
 TEST_F(SelfAnimatedTest, AnObjectWithoutSpriteRendererIsLeftAlone) {
     auto& bare = object("bare").addComponent<SelfAnimated>();
     bare.setAnimations({pictures("walk", 4)});
