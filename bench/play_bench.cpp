@@ -26,8 +26,9 @@
 #include "platform/render/null_renderer.h"
 #include "scenes/scenes.h"
 
-// Live heap bytes, counted by the replaced allocation functions below.
+// Live heap bytes and allocations so far, counted by the replaced allocation functions below.
 long long liveBytes();
+long long allocations();
 
 namespace {
 
@@ -69,6 +70,24 @@ void frameOfARunningLevel(benchmark::State& state) {
     }
 }
 BENCHMARK(frameOfARunningLevel);
+
+// A level's start and end: the play scene loaded (its object pools built up front), its first
+// frame (the level laid), then the whole engine torn down; with the heap the loaded scene
+// holds and the allocations of one start and end.
+void levelLoad(benchmark::State& state) {
+    long long bytes = 0, allocated = 0;
+    for (auto _ : state) {
+        const long long before = liveBytes(), count = allocations();
+        auto play = std::make_unique<Play>(true);
+        play->engine.runFrame(1 / 60.0f);
+        bytes = liveBytes() - before;
+        play.reset();
+        allocated = allocations() - count;
+    }
+    state.counters["scene_bytes"] = static_cast<double>(bytes);
+    state.counters["allocations"] = static_cast<double>(allocated);
+}
+BENCHMARK(levelLoad)->Unit(benchmark::kMillisecond);
 
 void replayTurns(benchmark::State& state) {
     long turns = 0;
@@ -285,14 +304,17 @@ BENCHMARK_MAIN();
 
 namespace {
 std::atomic<long long> g_live{0};
-}
+std::atomic<long long> g_allocations{0};
+}  // namespace
 
 long long liveBytes() { return g_live.load(); }
+long long allocations() { return g_allocations.load(); }
 
 void* operator new(std::size_t n) {
     void* p = std::malloc(n == 0 ? 1 : n);
     if (p == nullptr) throw std::bad_alloc();
     g_live += static_cast<long long>(malloc_usable_size(p));
+    ++g_allocations;
     return p;
 }
 void operator delete(void* p) noexcept {

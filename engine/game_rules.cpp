@@ -266,11 +266,7 @@ void GameRules::DoChecks(std::optional<platform::Promise<void>>& checks) {
 void GameRules::InitAnimations(float) {
     if (!mapObjects) return;
     for (auto* a : mapObjects->getComponentsInChildren<presentation::SelfAnimated>())
-        for (const auto& clip : a->animations)
-            if (clip.name == "CollectibleIddle") {
-                a->Play("CollectibleIddle", 0);
-                break;
-            }
+        if (a->hasAnimation("CollectibleIddle")) a->Play("CollectibleIddle", 0);
 }
 
 void GameRules::PauseAnimations() {

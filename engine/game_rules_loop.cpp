@@ -245,9 +245,7 @@ void GameRules::updateEndColor(bool animated) {
         if (gate == nullptr) continue;
         // The world is paused at set-up: an animation would hold its first, still closed,
         // picture until the first turn.
-        const bool hasOpenPicture =
-            std::any_of(gate->animations.begin(), gate->animations.end(),
-                        [](const presentation::Animation& a) { return a.name == "open"; });
+        const bool hasOpenPicture = gate->hasAnimation("open");
         if (!animated && hasOpenPicture)
             gate->Play("open");
         else

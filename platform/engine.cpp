@@ -127,7 +127,11 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
     GameObject& ref = *owned;
     ref.parent_ = parent;
     ref.activeInHierarchy_ = parent == nullptr || parent->activeInHierarchy_;
-    (parent != nullptr ? parent->children_ : scene->roots_).push_back(std::move(owned));
+    auto& siblings = parent != nullptr ? parent->children_ : scene->roots_;
+    // The heap's smallest block holds three pointers: room for three costs no more than one,
+    // and saves the regrowth of the many objects with two or three children.
+    if (siblings.capacity() == 0) siblings.reserve(3);
+    siblings.push_back(std::move(owned));
     return ref;
 }
 
@@ -170,7 +174,7 @@ void Engine::destroyImmediate(GameObject& object) {
 
 void Engine::destroyTree(GameObject& object) {
     // Children first: a parent's onDestroy may still look at nothing below it.
-    for (GameObject* c : object.children()) destroyTree(*c);
+    for (size_t i = 0; i < object.children_.size(); ++i) destroyTree(*object.children_[i]);
     for (size_t i = 0; i < object.components_.size(); ++i) {
         Component& c = *object.components_[i];
         if (phaseDepth_ > 0) destroyedInPhase_.push_back(&c);
@@ -240,6 +244,7 @@ RoutineId Engine::startRoutine(Component& owner, RoutineStep step) {
     const RoutineId id{nextRoutineId_++};
     if (!owner.gameObject().activeInHierarchy()) return id;  // an inactive owner runs nothing
     routines_.push_back(Routine{id, Ref<Component>(&owner), std::move(step), clock_.frameCount()});
+    owner.ownsRoutines_ = true;
     return id;
 }
 
@@ -249,6 +254,9 @@ void Engine::stopRoutine(RoutineId id) {
 }
 
 void Engine::stopRoutines(const Component& owner) {
+    // Destroying or deactivating a level's thousands of components must not walk the whole
+    // routine list for each of them.
+    if (!owner.ownsRoutines_) return;
     for (auto& r : routines_)
         if (r.owner.get() == &owner) r.stopped = true;
 }

@@ -195,6 +195,9 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
 
 void GameObject::attachComponent(std::unique_ptr<Component> component) {
     component->object_ = this;
+    // Three cost no more than one on the heap (its smallest block), and most objects with
+    // more than one component have two or three.
+    if (components_.capacity() == 0) components_.reserve(3);
     components_.push_back(std::move(component));
     if (activeInHierarchy()) {
         engine().phasesChanged();

@@ -146,6 +146,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable delivered, onDisable not yet
+    bool ownsRoutines_ = false;   // a routine was started for it (stopping has work to do)
 };
 
 class GameObject final : public Object {

@@ -8,16 +8,21 @@ namespace zelvane::platform {
 
 class Object {
 public:
-    Object() : life_(std::make_shared<char>(0)) {}
+    Object() = default;
     virtual ~Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
     // Expires when the object is destroyed; what Ref<T> watches.
-    std::weak_ptr<const void> lifeToken() const { return life_; }
+    std::weak_ptr<const void> lifeToken() const {
+        // Made on first request: most objects are never watched, and a level builds
+        // thousands of them up front.
+        if (!life_) life_ = std::make_shared<char>(0);
+        return life_;
+    }
 
 private:
-    std::shared_ptr<char> life_;
+    mutable std::shared_ptr<char> life_;
 };
 
 // A non-owning reference that answers null once its target is destroyed.

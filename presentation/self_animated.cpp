@@ -9,6 +9,38 @@
 
 namespace zelvane::presentation {
 
+SharedAnimationList shareAnimations(AnimationList list) {
+    return std::make_shared<const AnimationList>(std::move(list));
+}
+
+void SelfAnimated::setAnimations(AnimationList list) {
+    setAnimations(shareAnimations(std::move(list)));
+}
+
+void SelfAnimated::setAnimations(SharedAnimationList list) {
+    animations_ = std::move(list);
+    // An index into the old list means nothing in the new one.
+    animationIndex = -1;
+}
+
+std::span<const Animation> SelfAnimated::animations() const {
+    if (!animations_) return {};
+    return {animations_->data(), animations_->size()};
+}
+
+bool SelfAnimated::hasAnimation(const std::string& name) const {
+    for (const Animation& a : animations())
+        if (a.name == name) return true;
+    return false;
+}
+
+std::span<const platform::Sprite> SelfAnimated::currentPictures() const {
+    const std::span<const Animation> list = animations();
+    if (animationIndex < 0 || animationIndex >= static_cast<int>(list.size())) return {};
+    const auto& sprites = list[static_cast<size_t>(animationIndex)].sprites;
+    return {sprites.data(), sprites.size()};
+}
+
 void SelfAnimated::rejectPending(const char* reason) {
     if (!animEnded || !animEnded->isPending()) return;
     // Forgotten first: whatever the rejection runs sees no pending play-once.
@@ -22,8 +54,9 @@ void SelfAnimated::onDestroy() { rejectPending("Animator destroyed"); }
 void SelfAnimated::ChangeAnimation(const std::string& name) {
     rejectPending("Animation interrupted");
     animationIndex = -1;
-    for (size_t i = 0; i < animations.size(); ++i) {
-        if (animations[i].name == name) {
+    const std::span<const Animation> list = animations();
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].name == name) {
             animationIndex = static_cast<int>(i);
             break;
         }
@@ -47,9 +80,9 @@ platform::Promise<void> SelfAnimated::PlayOnce(const std::string& name, float du
 }
 
 std::optional<std::string> SelfAnimated::currentAnimation() const {
-    if (animationIndex < 0 || animationIndex >= static_cast<int>(animations.size()))
-        return std::nullopt;
-    return animations[static_cast<size_t>(animationIndex)].name;
+    const std::span<const Animation> list = animations();
+    if (animationIndex < 0 || animationIndex >= static_cast<int>(list.size())) return std::nullopt;
+    return list[static_cast<size_t>(animationIndex)].name;
 }
 
 void SelfAnimated::update() {
@@ -78,8 +111,7 @@ void SelfAnimated::resolveEnded() {
 }
 
 void SelfAnimated::showPictureAt(float time) {
-    if (animationIndex < 0 || animationIndex >= static_cast<int>(animations.size())) return;
-    const auto& sprites = animations[static_cast<size_t>(animationIndex)].sprites;
+    const std::span<const platform::Sprite> sprites = currentPictures();
     if (sprites.empty()) return;
     if (!renderer_) renderer_ = gameObject().getComponent<platform::SpriteRenderer>();
     platform::SpriteRenderer* renderer = renderer_.get();

@@ -1,9 +1,12 @@
 // The frame-by-frame sprite animator of walkers and doors: named picture lists played in a
 // loop or once, shown on the object's SpriteRenderer. The name of the current animation is
-// also where walkers keep their facing, so other code reads it.
+// also where walkers keep their facing, so other code reads it. The list of animations is
+// immutable and may be shared: the pools' hundreds of bodies of one look hold one list.
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,10 +27,28 @@ struct Animation {
     std::vector<platform::Sprite> sprites;
 };
 
+// Animations in lookup order (the first of a name wins).
+using AnimationList = std::vector<Animation>;
+// An immutable animation list that several animators may hold at once.
+using SharedAnimationList = std::shared_ptr<const AnimationList>;
+
+// Freezes `list` into one object to hand to any number of animators.
+SharedAnimationList shareAnimations(AnimationList list);
+
 class SelfAnimated final : public platform::Component {
 public:
     // Scene settings.
-    std::vector<Animation> animations;
+    // Gives this animator a list of its own; no animation is current afterwards.
+    void setAnimations(AnimationList list);
+    // Shares `list` (null: none) with whoever else holds it; no animation is current
+    // afterwards.
+    void setAnimations(SharedAnimationList list);
+    // The animations, in lookup order; valid until the next setAnimations.
+    std::span<const Animation> animations() const;
+    // The list itself, for handing on to another animator; null when there is none.
+    const SharedAnimationList& animationList() const { return animations_; }
+    // Whether an animation of that name is in the list.
+    bool hasAnimation(const std::string& name) const;
     // Seconds for one pass through the current animation; a value <= 0 shows the last picture.
     float animationDurationInSec = 0.5f;
     // Advancing is on.
@@ -40,7 +61,7 @@ public:
     float acc = 0;
     // Index of the picture shown in the current animation.
     int spriteIndex = 0;
-    // Index of the current animation in `animations`, -1 when none.
+    // Index of the current animation in animations(), -1 when none.
     int animationIndex = -1;
     // The completion of the current play-once: resolved when its pass ends, rejected when
     // another animation starts first or the animator is destroyed before. Empty when nothing
@@ -77,6 +98,10 @@ private:
     // pictures and the object has a SpriteRenderer.
     void showPictureAt(float time);
 
+    // The current animation's pictures; empty when there is none.
+    std::span<const platform::Sprite> currentPictures() const;
+
+    SharedAnimationList animations_;
     platform::Ref<platform::SpriteRenderer> renderer_;  // found on first use
 };
 

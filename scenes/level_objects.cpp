@@ -54,7 +54,7 @@ std::vector<Sprite> frames(const std::string& stem, int count, float size = 1) {
 presentation::SelfAnimated& animate(GameObject& o, std::vector<presentation::Animation> clips,
                                     const char* first, float duration) {
     auto& a = o.addComponent<presentation::SelfAnimated>();
-    a.animations = std::move(clips);
+    a.setAnimations(std::move(clips));
     a.animationDurationInSec = duration;
     a.Play(first, duration);
     return a;
@@ -142,17 +142,19 @@ void registerLevelObjectTemplates(Engine& engine) {
 }
 
 void registerActorTemplates(Engine& engine) {
-    engine.registerTemplate("Echo", [](GameObject& root) {
+    // The pools build a few hundred bodies up front: those of one look share one animation
+    // list, which lives as long as the template.
+    engine.registerTemplate("Echo", [clips = walkerAnimations("echo")](GameObject& root) {
         root.setTag("Player");
-        buildWalkerBody(root, "echo", false);
+        buildWalkerBody(root, clips, false);
     });
-    engine.registerTemplate("Echo2", [](GameObject& root) {
+    engine.registerTemplate("Echo2", [clips = walkerAnimations("echo2")](GameObject& root) {
         root.setTag("Player");
-        buildWalkerBody(root, "echo2", false);
+        buildWalkerBody(root, clips, false);
     });
-    engine.registerTemplate("DocMEntity", [](GameObject& root) {
+    engine.registerTemplate("DocMEntity", [clips = walkerAnimations("docm")](GameObject& root) {
         root.setTag("DocMEntity");
-        buildWalkerBody(root, "docm", true);
+        buildWalkerBody(root, clips, true);
     });
     // A speech bubble: the root follows its walker; its body (picture and text) is laid out
     // above it and kept on screen.

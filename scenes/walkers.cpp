@@ -16,15 +16,11 @@ namespace {
 constexpr float BODY = 1.15f;
 }  // namespace
 
-void buildWalkerBody(platform::GameObject& body, const std::string& look, bool torchLit) {
-    platform::Engine& e = body.engine();
-    // A level builds a few hundred bodies up front (the pools): their 21 paths each are joined
-    // by hand, which costs a fraction of formatting them.
+presentation::SharedAnimationList walkerAnimations(const std::string& look) {
     const std::string folder = "characters/" + look + "/";
     auto sprite = [](std::string path) { return Sprite{std::move(path), {BODY, BODY}}; };
-    body.addComponent<SpriteRenderer>(sprite(folder + "stop_down.svg"), style::ORDER_WALKER);
-    auto& anim = body.addComponent<presentation::SelfAnimated>();
-    anim.animations.reserve(8);
+    presentation::AnimationList list;
+    list.reserve(8);
     for (const char* dir : {"up", "right", "left", "down"}) {
         std::string upper = dir;
         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -32,9 +28,23 @@ void buildWalkerBody(platform::GameObject& body, const std::string& look, bool t
         move.sprites.reserve(4);
         const std::string stem = folder + "move_" + dir + "_";
         for (char i = '0'; i < '4'; ++i) move.sprites.push_back(sprite(stem + i + ".svg"));
-        anim.animations.push_back(std::move(move));
-        anim.animations.push_back({"Stop" + upper, {sprite(folder + "stop_" + dir + ".svg")}});
+        list.push_back(std::move(move));
+        list.push_back({"Stop" + upper, {sprite(folder + "stop_" + dir + ".svg")}});
     }
+    return presentation::shareAnimations(std::move(list));
+}
+
+void buildWalkerBody(platform::GameObject& body, const std::string& look, bool torchLit) {
+    buildWalkerBody(body, walkerAnimations(look), torchLit);
+}
+
+void buildWalkerBody(platform::GameObject& body,
+                     const presentation::SharedAnimationList& animations, bool torchLit) {
+    platform::Engine& e = body.engine();
+    // The standing picture comes from the list when the animation starts below.
+    body.addComponent<SpriteRenderer>(Sprite{}, style::ORDER_WALKER);
+    auto& anim = body.addComponent<presentation::SelfAnimated>();
+    anim.setAnimations(animations);
     anim.ChangeAnimation("StopDOWN");
     anim.Pause();
 

@@ -35,8 +35,8 @@ protected:
     static void addAnimator(GameObject& o) {
         o.addComponent<SpriteRenderer>().color = GREY;
         auto& a = o.addComponent<SelfAnimated>();
-        a.animations = {pictures("default", 2), pictures("opening", 3), pictures("closing", 3),
-                        pictures("stuck", 3)};
+        a.setAnimations({pictures("default", 2), pictures("opening", 3), pictures("closing", 3),
+                         pictures("stuck", 3)});
         a.animationDurationInSec = 0.8f;
     }
 

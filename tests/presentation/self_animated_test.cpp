@@ -28,7 +28,7 @@ protected:
         auto& o = object("walker");
         renderer = &o.addComponent<SpriteRenderer>(platform::Sprite{"start"});
         anim = &o.addComponent<SelfAnimated>();
-        anim->animations = {pictures("walk", 4), pictures("open", 4), Animation{"empty", {}}};
+        anim->setAnimations({pictures("walk", 4), pictures("open", 4), Animation{"empty", {}}});
     }
     // The picture index and the picture drawn after each of n frames.
     std::vector<int> indicesOver(int n) {
@@ -37,7 +37,7 @@ protected:
             frames(1, SIXTEENTH);
             out.push_back(anim->spriteIndex);
             EXPECT_EQ(renderer->sprite.path,
-                      anim->animations[static_cast<size_t>(anim->animationIndex)]
+                      anim->animations()[static_cast<size_t>(anim->animationIndex)]
                           .sprites[static_cast<size_t>(anim->spriteIndex)]
                           .path);
         }
@@ -120,9 +120,26 @@ TEST_F(SelfAnimatedTest, NothingIsShownWithoutAnAnimationOrPictures) {
     EXPECT_EQ(anim->currentAnimation(), std::nullopt);
 }
 
+TEST_F(SelfAnimatedTest, ANewListLeavesNoAnimationCurrent) {
+    anim->Play("open");
+    frames(2, SIXTEENTH);
+    // A list without "open": an index kept from the old list would show one of its pictures.
+    anim->setAnimations(shareAnimations({pictures("walk", 4), pictures("stuck", 2)}));
+    EXPECT_EQ(anim->currentAnimation(), std::nullopt);
+    frames(2, SIXTEENTH);
+    EXPECT_EQ(renderer->sprite.path, "open_1");
+
+    anim->setAnimations(SharedAnimationList{});
+    EXPECT_TRUE(anim->animations().empty());
+    anim->Play("walk");
+    frames(2, SIXTEENTH);
+    EXPECT_EQ(anim->currentAnimation(), std::nullopt);
+    EXPECT_EQ(renderer->sprite.path, "open_1");
+}
+
 TEST_F(SelfAnimatedTest, AnObjectWithoutSpriteRendererIsLeftAlone) {
     auto& bare = object("bare").addComponent<SelfAnimated>();
-    bare.animations = {pictures("walk", 4)};
+    bare.setAnimations({pictures("walk", 4)});
     bare.Play("walk");
     frames(5, SIXTEENTH);
     EXPECT_EQ(bare.currentAnimation(), "walk");
