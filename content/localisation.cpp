@@ -100,17 +100,6 @@ std::vector<LocalizationItem> parseTranslationsTree(std::string_view json,
         jf::expectArray(*data, "data");
         out.reserve(data->size());
         for (size_t i = 0; i < data->size(); ++i) {
-            const jf::Json& entry = (*data)[i];
-            if (entry.is_object()) {
-                const auto key = entry.find("key"), value = entry.find("value");
-                if ((key == entry.end() || key->is_string()) &&
-                    (value == entry.end() || value->is_string())) {
-                    out.emplace_back(
-                        key != entry.end() ? key->get<std::string>() : std::string(),
-                        value != entry.end() ? value->get<std::string>() : std::string());
-                    continue;
-                }
-            }
             const std::string path = jf::index("data", i);
             const jf::Json& item = jf::expectObject((*data)[i], path);
             const jf::Json* key = jf::findMember(item, "key", path);
